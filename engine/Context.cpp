@@ -1,0 +1,176 @@
+#include "engine/Context.h"
+
+#include "engine/Error.h"
+
+#include <cstring>
+
+namespace {
+
+const wchar_t* const keyNames[KEY_COUNT] = {
+    L"A",        L"B",        L"C",        L"D",        L"E",        L"F",        L"G",
+    L"H",        L"I",        L"J",        L"K",        L"L",        L"M",        L"N",
+    L"O",        L"P",        L"Q",        L"R",        L"S",        L"T",        L"U",
+    L"V",        L"W",        L"X",        L"Y",        L"Z",        L"1",        L"2",
+    L"3",        L"4",        L"5",        L"6",        L"7",        L"8",        L"9",
+    L"0",        L"F1",       L"F2",       L"F3",       L"F4",       L"F5",       L"F6",
+    L"F7",       L"F8",       L"F9",       L"F10",      L"F11",      L"F12",      L"Space",
+    L"Enter",    L"Up",       L"Down",     L"PageUp",   L"PageDown", L"Left",     L"Right",
+    L"NumPad 1", L"NumPad 2", L"NumPad 3", L"NumPad 4", L"NumPad 5", L"NumPad 6", L"NumPad 7",
+    L"NumPad 8", L"NumPad 9", L"Escape",   L";",        L"'",        L"[",        L"]",
+    L"\\",       L",",        L".",        L"/",        L"*",        L"`",        L"-",
+    L"_",        L"=",        L"+",
+};
+
+const wchar_t* const actionNames[ACTION_COUNT] = {
+    L"Roll Boxes",
+    L"Spin Left Box",
+    L"Spin Top Box",
+    L"Clone Right Box",
+    L"Clone Left Sound",
+    L"Clone SpotLight",
+    L"Pitch Up",
+    L"Pitch Down",
+    L"Yaw Left",
+    L"Yaw Right",
+    L"Move Camera Forward",
+    L"Move Camera Backward",
+    L"Toggle Background Sound",
+    L"Explosion Sound",
+    L"Increase Volume",
+    L"Decrease Volume",
+    L"Speed Up Sound",
+    L"Slow Down Sound",
+    L"Toggle Point Light",
+    L"Toggle Spot Light",
+    L"Toggle Distant Light",
+    L"Toggle Cloned Light",
+    L"Toggle Heads Up Display",
+    L"Heads Up Display - Move Left",
+    L"Heads Up Display - Move Right",
+    L"Heads Up Display - Move Up",
+    L"Heads Up Display - Move Down",
+    L"Select Camera",
+};
+
+// Actions 13 to 27 drive nothing in the game, so they start without a key.
+const int defaultBindings[ACTION_COUNT] = {
+    22,     18,     0,      3,      5,      16,     19,     24,     17,     26,
+    27,     28,     29,     NO_KEY, NO_KEY, NO_KEY, NO_KEY, NO_KEY, NO_KEY, NO_KEY,
+    NO_KEY, NO_KEY, NO_KEY, NO_KEY, NO_KEY, NO_KEY, NO_KEY, NO_KEY,
+};
+
+const wchar_t* const soundNames[SOUND_COUNT] = {
+    L"Background", L"Discrete", L"Object", L"Local Left", L"Local Right", L"Game Over",
+};
+
+const wchar_t* const soundFiles[SOUND_COUNT] = {
+    L"background.wav",
+    L"mallowby__Zombieme.wav",
+    L"Brisken_zombie_news_slower.wav",
+    L"tolmer__rip_tear_FLESH_.wav",
+    L"mallowby__Zombieme.wav",
+    L"gameover.wav",
+};
+
+using Entry = wchar_t[STRING_LENGTH];
+
+class Context : public iContext {
+    int parameters[PARAMETER_COUNT];
+    Vector vectors[VECTOR_COUNT];
+    unsigned char* stateTables[STATE_TABLE_COUNT];
+    int* integerTables[INTEGER_TABLE_COUNT];
+    Entry* stringTables[STRING_TABLE_COUNT];
+
+    void allocateStates(int table, int count) {
+        delete[] stateTables[table];
+        stateTables[table] = new unsigned char[count]();
+    }
+    void allocateIntegers(int table, int count, const int* values) {
+        delete[] integerTables[table];
+        integerTables[table] = new int[count]();
+        if (values)
+            std::memcpy(integerTables[table], values, sizeof(int) * static_cast<size_t>(count));
+    }
+    void allocateStrings(int table, int count, const wchar_t* const* values) {
+        delete[] stringTables[table];
+        stringTables[table] = new Entry[count]();
+        if (values)
+            for (int i = 0; i < count; ++i)
+                copy(stringTables[table][i], values[i], STRING_LENGTH - 1);
+    }
+
+public:
+    Context() {
+        for (int& p : parameters)
+            p = 0;
+        for (auto& t : stateTables)
+            t = nullptr;
+        for (auto& t : integerTables)
+            t = nullptr;
+        for (auto& t : stringTables)
+            t = nullptr;
+        allocateStates(KeyStates, KEY_STATE_COUNT);
+        allocateStates(MouseButtons, 3);
+        allocateStates(ControllerButtons, MAX_BUTTONS);
+        set(TriggerCount, MAX_BUTTONS);
+        allocateStates(CameraLock, 1);
+        allocateStrings(Adapters, MAX_ADAPTERS, nullptr);
+        allocateStrings(Modes, MAX_ADAPTERS * MAX_MODES * MAX_FORMATS, nullptr);
+        allocateStrings(Controllers, MAX_CONTROLLERS, nullptr);
+        allocateStrings(Triggers, MAX_CONTROLLERS * MAX_BUTTONS, nullptr);
+        allocateStrings(KeyNames, KEY_COUNT, keyNames);
+        set(KeyCount, KEY_COUNT);
+        allocateStrings(ActionNames, ACTION_COUNT, actionNames);
+        set(ActionCount, ACTION_COUNT);
+        allocateIntegers(Bindings, ACTION_COUNT, defaultBindings);
+        allocateStrings(SoundNames, SOUND_COUNT, soundNames);
+        allocateStrings(SoundFiles, SOUND_COUNT, soundFiles);
+        set(SoundCount, SOUND_COUNT);
+    }
+    ~Context() override {
+        for (auto* t : stateTables)
+            delete[] t;
+        for (auto* t : integerTables)
+            delete[] t;
+        for (auto* t : stringTables)
+            delete[] t;
+    }
+    Context(const Context&) = delete;
+    Context& operator=(const Context&) = delete;
+
+    void setString(int table, int index, const wchar_t* text) override {
+        copy(stringTables[table][index], text, STRING_LENGTH - 1);
+    }
+    void setInteger(int table, int index, int value) override { integerTables[table][index] = value; }
+    void set(int parameter, int value) override { parameters[parameter] = value; }
+    void setVector(int vector, float x, float y, float z) override { vectors[vector] = {x, y, z}; }
+    void setBinding(int action, int key) override { integerTables[Bindings][action] = key; }
+    void setState(int table, int index, unsigned char value) override {
+        stateTables[table][index] = value;
+    }
+    int binding(int action) const override { return integerTables[Bindings][action]; }
+    Vector getVector(int vector) const override { return vectors[vector]; }
+    const wchar_t* getString(int table, int index) const override {
+        return stringTables[table][index];
+    }
+    int getInteger(int table, int index) const override { return integerTables[table][index]; }
+    int get(int parameter) const override { return parameters[parameter]; }
+    bool triggerPressed() const override { return buttonPressed(get(Trigger)); }
+    bool buttonPressed(int button) const override {
+        return stateTables[ControllerButtons][button] != 0;
+    }
+    bool mouseButtonPressed(int button) const override {
+        return stateTables[MouseButtons][button] != 0;
+    }
+    bool pressed(int action) const override {
+        // An unbound action, or one bound outside the key table, is simply not pressed.
+        const int key = binding(action);
+        return key >= 0 && key < KEY_STATE_COUNT && stateTables[KeyStates][key] != 0;
+    }
+    bool cameraLocked() const override { return stateTables[CameraLock][0] != 0; }
+    void Delete() override { delete this; }
+};
+
+} // namespace
+
+iContext* CreateContext() { return new Context(); }

@@ -1,0 +1,20 @@
+#pragma once
+#include "engine/Context.h"
+#include "engine/Handles.h"
+
+class iEngine {
+public:
+    virtual bool interrogate(WindowHandle hwnd) = 0;
+    virtual void reset() = 0;
+    virtual void restore() = 0;
+    virtual int run() = 0;
+    virtual void resize() = 0;
+    virtual bool isActive() = 0;
+    virtual void suspend() = 0;
+    virtual void Delete() = 0;
+    virtual ~iEngine() = default;
+};
+
+iEngine* CreateEngine(Instance instance, int show, iContext* context);
+iEngine* EngineAddress();
+void setEngineAddress(iEngine* engine);

@@ -1,0 +1,8 @@
+#include "engine/Engine.h"
+
+namespace {
+iEngine* engineAddress = nullptr;
+}
+
+iEngine* EngineAddress() { return engineAddress; }
+void setEngineAddress(iEngine* engine) { engineAddress = engine; }

@@ -1,0 +1,24 @@
+#pragma once
+// Failure reporting and the bounded wide-string helpers used to build messages, paths and texts.
+
+// Shows the message over the application window (when there is one) and appends it to "error.log".
+// extra, when not null, follows text directly.
+void error(const wchar_t* text, const wchar_t* extra = nullptr);
+// Appends one line to "error.log" in the working directory; an unwritable log is skipped silently.
+void logError(const wchar_t* text);
+
+// Capacity n means at most n characters plus the terminator.
+int length(const wchar_t* s);
+wchar_t* copy(wchar_t* dst, const wchar_t* src, int n);
+wchar_t* append(wchar_t* dst, const wchar_t* src, int n);
+wchar_t* widen(wchar_t* dst, const char* src, int n);
+wchar_t* numberText(wchar_t* buffer, int value);
+wchar_t* tripleText(wchar_t* buffer, int a, int b, int c);
+wchar_t* countText(wchar_t* buffer, int value, const wchar_t* suffix);
+wchar_t* pathText(wchar_t* buffer, const wchar_t* directory, const wchar_t* file, int n);
+
+// UTF-8 form of a wide string, for the log, SDL and file names.
+#include <string>
+std::string narrow(const wchar_t* text);
+// The one place a game path becomes a file-system path: "resources\audio\x.wav" -> "resources/audio/x.wav".
+std::string filePath(const wchar_t* path);

@@ -1,0 +1,269 @@
+#include "engine/Window.h"
+
+#include "engine/Engine.h"
+#include "engine/Error.h"
+#include "engine/Events.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+iWindow* windowAddress = nullptr;
+
+void showMessageBox(WindowHandle owner, const wchar_t* caption, const wchar_t* text) {
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, narrow(caption).c_str(), narrow(text).c_str(),
+                             owner);
+}
+MessageBoxPresenter presenter = showMessageBox;
+
+constexpr int MAX_SINKS = 8;
+std::array<iEventSink*, MAX_SINKS> sinks{};
+
+class Window : public iWindow {
+    iContext* const context;
+    Instance const instance;
+    WindowHandle hwnd = nullptr;
+    int show;
+    int width = CLIENT_WIDTH;
+    int height = CLIENT_HEIGHT;
+    Uint32 style = 0;
+
+public:
+    Window(Instance instance_, int show_, iContext* context_)
+        : context(context_), instance(instance_), show(show_) {
+        windowAddress = this;
+        // The X11 class of the game window, as a desktop sees it.
+        SDL_setenv("SDL_VIDEO_X11_WMCLASS", "quorvel", 0);
+        SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
+        engineEventType();
+    }
+    ~Window() override {
+        if (hwnd)
+            SDL_DestroyWindow(hwnd);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
+        windowAddress = nullptr;
+    }
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    WindowHandle handle() const { return hwnd; }
+
+    WindowHandle setup() override {
+        int outerWidth = 0, outerHeight = 0;
+        const bool windowed = context->get(Windowed) != 0;
+        if (windowed) {
+            style = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
+            outerWidth = width;
+            outerHeight = height;
+        } else {
+            style = SDL_WINDOW_OPENGL | SDL_WINDOW_FULLSCREEN | SDL_WINDOW_ALWAYS_ON_TOP;
+            outerWidth = context->get(Width);
+            outerHeight = context->get(Height);
+        }
+        hwnd = SDL_CreateWindow(narrow(WINDOW_CAPTION).c_str(), 0, 0, std::max(outerWidth, 1),
+                                std::max(outerHeight, 1), style | SDL_WINDOW_HIDDEN);
+        if (!hwnd) {
+            error(L"Window::10 Failed to create application window");
+            return nullptr;
+        }
+        if (windowed) {
+            // The client area is 1280 x 800; the outer size adds what the window manager draws.
+            int top = 0, left = 0, bottom = 0, right = 0;
+            SDL_GetWindowBordersSize(hwnd, &top, &left, &bottom, &right);
+            outerWidth = width + left + right;
+            outerHeight = height + top + bottom;
+        }
+        context->set(WindowWidth, std::max(outerWidth, 1));
+        context->set(WindowHeight, std::max(outerHeight, 1));
+        SDL_ShowWindow(hwnd);
+        SDL_ShowCursor(SDL_DISABLE);
+        (void)show;
+        (void)instance;
+        return hwnd;
+    }
+
+    bool processMessage(int& exitCode, bool& keepGoing) override {
+        SDL_Event event;
+        if (!SDL_PollEvent(&event))
+            return false;
+        if (event.type == engineEventType() && event.user.code == MESSAGE_QUIT) {
+            exitCode = static_cast<int>(reinterpret_cast<intptr_t>(event.user.data1));
+            keepGoing = false;
+            return true;
+        }
+        WindowProcedure(event);
+        return true;
+    }
+
+    void wait() override { SDL_WaitEvent(nullptr); }
+
+    void waitFor(unsigned milliseconds) override {
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(milliseconds));
+    }
+
+    void resize() override {
+        if (!hwnd)
+            return;
+        int clientWidth = 0, clientHeight = 0;
+        SDL_GetWindowSize(hwnd, &clientWidth, &clientHeight);
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (context->get(Windowed) != 0)
+            SDL_GetWindowBordersSize(hwnd, &top, &left, &bottom, &right);
+        context->set(WindowWidth, std::max(clientWidth + left + right, 1));
+        context->set(WindowHeight, std::max(clientHeight + top + bottom, 1));
+    }
+
+    void activate() override {
+        if (hwnd)
+            postEngineMessage(MESSAGE_ACTIVATE, 1);
+    }
+
+    void messageBox(const wchar_t* text) override {
+        if (hwnd)
+            presenter(hwnd, L"Error", text);
+    }
+
+    void release() override {
+        if (!hwnd)
+            return;
+        SDL_DestroyWindow(hwnd);
+        show = SHOW;
+        hwnd = nullptr;
+    }
+
+    void Delete() override { delete this; }
+
+    // Events of windows that are gone (a window released by a reconfiguration) or of the
+    // dialog's own window are not the game window's business.
+    bool isGameWindowEvent(const SDL_Event& event) const {
+        return hwnd && event.window.windowID == SDL_GetWindowID(hwnd);
+    }
+};
+
+Window* gameWindow() { return static_cast<Window*>(windowAddress); }
+
+} // namespace
+
+iWindow* CreateAppWindow(Instance instance, int show, iContext* context) {
+    if (windowAddress)
+        return windowAddress;
+    return new Window(instance, show, context);
+}
+
+iWindow* WindowAddress() { return windowAddress; }
+
+unsigned now() { return SDL_GetTicks(); }
+
+MessageBoxPresenter setMessageBoxPresenter(MessageBoxPresenter replacement) {
+    const MessageBoxPresenter previous = presenter;
+    presenter = replacement ? replacement : showMessageBox;
+    return previous;
+}
+
+void addEventSink(iEventSink* sink) {
+    for (auto& slot : sinks)
+        if (slot == sink)
+            return;
+    for (auto& slot : sinks)
+        if (!slot) {
+            slot = sink;
+            return;
+        }
+}
+
+void removeEventSink(iEventSink* sink) {
+    for (auto& slot : sinks)
+        if (slot == sink)
+            slot = nullptr;
+}
+
+Uint32 engineEventType() {
+    static const Uint32 type = SDL_RegisterEvents(1);
+    return type;
+}
+
+void postEngineMessage(EngineMessage message, int code) {
+    SDL_Event event{};
+    event.type = engineEventType();
+    event.user.code = message;
+    event.user.data1 = reinterpret_cast<void*>(static_cast<intptr_t>(code));
+    SDL_PushEvent(&event);
+}
+
+void WindowProcedure(const SDL_Event& event) {
+    for (iEventSink* const sink : sinks)
+        if (sink)
+            sink->onEvent(event);
+
+    iEngine* const engine = EngineAddress();
+    Window* const window = gameWindow();
+
+    if (event.type == engineEventType()) {
+        switch (event.user.code) {
+        case MESSAGE_CLOSE:
+            postEngineMessage(MESSAGE_QUIT, 0);
+            break;
+        case MESSAGE_ACTIVATE:
+            if (engine) {
+                if (reinterpret_cast<intptr_t>(event.user.data1) != 0)
+                    engine->restore();
+                else
+                    engine->suspend();
+            }
+            break;
+        case MESSAGE_RESET:
+            if (engine)
+                engine->reset();
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+
+    switch (event.type) {
+    case SDL_QUIT:
+        postEngineMessage(MESSAGE_QUIT, 0);
+        break;
+    case SDL_WINDOWEVENT:
+        if (!window || !window->isGameWindowEvent(event))
+            break;
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            postEngineMessage(MESSAGE_QUIT, 0);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            if (engine)
+                engine->restore();
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            if (engine)
+                engine->suspend();
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            if (engine && engine->isActive()) {
+                window->resize();
+                engine->resize();
+            }
+            break;
+        default:
+            break;
+        }
+        break;
+    case SDL_KEYDOWN:
+        if (!window || event.key.windowID != SDL_GetWindowID(window->handle()) || event.key.repeat)
+            break;
+        if (event.key.keysym.sym == SDLK_ESCAPE) {
+            postEngineMessage(MESSAGE_CLOSE, 0);
+        } else if (event.key.keysym.sym == SDLK_F1) {
+            postEngineMessage(MESSAGE_ACTIVATE, 0);
+            postEngineMessage(MESSAGE_RESET, 0);
+        }
+        break;
+    default:
+        break;
+    }
+}

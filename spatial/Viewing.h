@@ -1,0 +1,14 @@
+#pragma once
+#include "engine/Context.h"
+
+class iViewing {
+public:
+    virtual void initialize(unsigned now) = 0;
+    virtual void reset(unsigned now) = 0;
+    virtual void restore(unsigned now) = 0;
+    virtual void update(unsigned now) = 0;
+    virtual void Delete() = 0;
+    virtual ~iViewing() = default;
+};
+
+iViewing* CreateViewing(iContext* context);
