@@ -5,6 +5,10 @@
 namespace {
 class Scene : public iScene {
 public:
+    bool addTexture(iTexture*) override { return false; }
+    bool addObject(iObject*) override { return false; }
+    bool removeTexture(iTexture*) override { return false; }
+    bool removeObject(iObject*) override { return false; }
     void draw(bool) override {}
     void suspend() override {}
     void release() override {}
@@ -20,4 +24,5 @@ public:
 } // namespace
 
 iScene* CreateScene(iContext*) { return new Scene(); }
+iScene* SceneAddress() { return nullptr; }
 iLighting* CreateLighting(iContext*) { return new Lighting(); }
