@@ -1,0 +1,22 @@
+#pragma once
+// Components that record every call the engine makes of them, so the engine's orders can be
+// checked without devices.
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+struct Recording {
+    std::vector<std::string> calls;
+    bool dialogAnswer = true;         // what show() returns
+    std::set<std::string> failing;    // "keyboard.setup", "window.setup", ...
+    void clear() {
+        calls.clear();
+        dialogAnswer = true;
+        failing.clear();
+    }
+    // The calls recorded since the first one that starts with prefix.
+    std::vector<std::string> from(const std::string& first) const;
+};
+
+Recording& recording();
