@@ -1,12 +1,67 @@
 #pragma once
+// The configuration dialog shown before the game window opens and again at every F1: display
+// adapter and resolution or a window, a key for each action, a wave file for each sound, and the
+// game controller with its trigger and axis options. The choices go to the shared store.
+#include "dialog/DialogModel.h"
 #include "engine/Context.h"
 #include "engine/Handles.h"
+#include "engine/Window.h"
+
+#include <SDL.h>
+
+// The open dialog, as the dialog's operations address it.
+using DialogHandle = DialogModel*;
 
 class iUserDialog {
 public:
+    virtual void populate(DialogHandle hwnd) = 0;
+    virtual void populateDisplays(DialogHandle hwnd) = 0;
+    virtual void populateActions(DialogHandle hwnd) = 0;
+    virtual void populateSounds(DialogHandle hwnd) = 0;
+    virtual void populateControllers(DialogHandle hwnd) = 0;
+    virtual void populateKeys(DialogHandle hwnd) = 0;
     virtual bool show() = 0; // false: the player cancelled
+    virtual bool populateResolutions(DialogHandle hwnd) = 0;
+    virtual void populateTriggers(DialogHandle hwnd) = 0;
+    virtual void showKey(DialogHandle hwnd) = 0;
+    virtual void storeKey(DialogHandle hwnd) = 0;
+    virtual void showSoundFile(DialogHandle hwnd) = 0;
+    virtual void storeSoundFile(DialogHandle hwnd) = 0;
+    virtual bool store(DialogHandle hwnd) = 0;
     virtual void Delete() = 0;
     virtual ~iUserDialog() = default;
 };
 
 iUserDialog* CreateUserDialog(Instance instance, iContext* context);
+iUserDialog* UserDialogAddress();
+
+// What the player did, as the dialog procedure hears it.
+enum class DialogMessage { INIT_DIALOG, COMMAND };
+enum class Notification {
+    NONE,
+    CLICKED,          // a button or check box
+    SELECTION_CHANGE, // a list's selection changed by the player
+    SET_FOCUS,
+    KILL_FOCUS,
+    DROP_DOWN, // a list opened
+    CLOSE_UP,  // a list closed
+};
+
+// Reacts to one message of the open dialog; the view calls it for everything the player does.
+bool DialogProcedure(DialogHandle dialog, DialogMessage message, int id = NO_ID,
+                     Notification notification = Notification::NONE);
+
+// Whether the dialog procedure fills the resolutions on the display list's next focus event.
+bool dialogFirstFocus();
+
+// Whether an event is the dialog window's own; everything else goes to the game window's handler
+// while the dialog is up.
+bool isDialogEvent(const SDL_Event& event, Uint32 dialogWindowId);
+
+// How "Dialog Error" boxes are shown over the dialog. Tests record them instead so that no modal
+// box is left open; the game always uses the real one.
+MessageBoxPresenter setDialogBoxPresenter(MessageBoxPresenter presenter);
+
+// The directory whose files are offered as sounds: "resources\audio" unless a test points the
+// listing elsewhere (for a name too long to list).
+void setSoundDirectory(const wchar_t* directory);

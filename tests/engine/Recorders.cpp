@@ -27,7 +27,9 @@ std::vector<std::string> Recording::from(const std::string& first) const {
 
 namespace {
 
-void note(const std::string& call) { recording().calls.push_back(call); }
+void note(const std::string& call) {
+    recording().calls.push_back(call);
+}
 bool succeeds(const std::string& call) {
     note(call);
     return !recording().failing.count(call);
@@ -35,6 +37,20 @@ bool succeeds(const std::string& call) {
 
 class Dialog : public iUserDialog {
 public:
+    // Only show() and Delete() are the engine's business.
+    void populate(DialogHandle) override {}
+    void populateDisplays(DialogHandle) override {}
+    void populateActions(DialogHandle) override {}
+    void populateSounds(DialogHandle) override {}
+    void populateControllers(DialogHandle) override {}
+    void populateKeys(DialogHandle) override {}
+    bool populateResolutions(DialogHandle) override { return true; }
+    void populateTriggers(DialogHandle) override {}
+    void showKey(DialogHandle) override {}
+    void storeKey(DialogHandle) override {}
+    void showSoundFile(DialogHandle) override {}
+    void storeSoundFile(DialogHandle) override {}
+    bool store(DialogHandle) override { return true; }
     bool show() override {
         note("dialog.show");
         return recording().dialogAnswer;
@@ -116,7 +132,9 @@ class Scene : public iScene {
 public:
     bool addTexture(iTexture*) override { return false; }
     bool addObject(iObject*) override { return false; }
-    void draw(bool opaque) override { note(opaque ? "scene.draw(opaque)" : "scene.draw(translucent)"); }
+    void draw(bool opaque) override {
+        note(opaque ? "scene.draw(opaque)" : "scene.draw(translucent)");
+    }
     void suspend() override { note("scene.suspend"); }
     void release() override { note("scene.release"); }
     bool removeTexture(iTexture*) override { return false; }
@@ -221,7 +239,9 @@ iScene* CreateScene(iContext*) {
     note("create scene");
     return new Scene();
 }
-iScene* SceneAddress() { return nullptr; }
+iScene* SceneAddress() {
+    return nullptr;
+}
 iViewing* CreateViewing(iContext*) {
     note("create viewing");
     return new Viewing();

@@ -1,0 +1,353 @@
+#include "dialog/DialogView.h"
+
+#include "dialog/UserDialog.h"
+#include "engine/Error.h"
+#include "engine/Events.h"
+
+#include <epoxy/gl.h>
+#include <fontconfig/fontconfig.h>
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+#include <imgui_impl_sdl.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+constexpr float FONT_SIZE = 14.0f; // pixels: the template's 8-point face on a 96-dpi screen
+constexpr float CLOSED_LIST_HEIGHT = 12.0f; // dialog units a drop-down list takes when closed
+constexpr int IDLE_REDRAW = 50;             // milliseconds between frames when nothing happens
+
+// The template's face is a plain sans serif; fontconfig finds the nearest one installed.
+std::string dialogFontFile() {
+    std::string file;
+    FcPattern* const pattern = FcNameParse(reinterpret_cast<const FcChar8*>("Arial"));
+    if (!pattern)
+        return file;
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    if (FcPattern* const match = FcFontMatch(nullptr, pattern, &result)) {
+        FcChar8* name = nullptr;
+        if (FcPatternGetString(match, FC_FILE, 0, &name) == FcResultMatch && name)
+            file = reinterpret_cast<const char*>(name);
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    return file;
+}
+
+void rememberHint(const char* name, std::string& value, bool& had) {
+    const char* const current = SDL_GetHint(name);
+    had = current != nullptr;
+    value = current ? current : "";
+}
+
+void restoreHint(const char* name, const std::string& value, bool had) {
+    if (had)
+        SDL_SetHint(name, value.c_str());
+    else
+        SDL_ResetHint(name);
+}
+
+struct PendingAction {
+    enum Kind { CHOOSE, TOGGLE, PRESS, DROP_DOWN, CLOSE_UP } kind;
+    int id;
+    int index;
+};
+
+} // namespace
+
+bool DialogView::open() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        return false;
+    videoStarted = true;
+    previousWindow = SDL_GL_GetCurrentWindow();
+    previousContext = SDL_GL_GetCurrentContext();
+
+    // Closing the dialog is a Cancel, never the end of the program, even when it is the only
+    // window there is.
+    rememberHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, previousQuitHint, hadQuitHint);
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+
+    window = SDL_CreateWindow(
+        narrow(dialog.caption.c_str()).c_str(), static_cast<int>(dialog.x * DIALOG_UNIT_X),
+        static_cast<int>(dialog.y * DIALOG_UNIT_Y), static_cast<int>(dialog.width * DIALOG_UNIT_X),
+        static_cast<int>(dialog.height * DIALOG_UNIT_Y),
+        SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALWAYS_ON_TOP);
+    if (!window) {
+        close();
+        return false;
+    }
+
+    // The context settings are shared with the game's display: ask for ours, then put theirs back.
+    int major = 0, minor = 0, profile = 0;
+    SDL_GL_GetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, &major);
+    SDL_GL_GetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, &minor);
+    SDL_GL_GetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, &profile);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    glContext = SDL_GL_CreateContext(window);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, major);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, minor);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, profile);
+    if (!glContext || SDL_GL_MakeCurrent(window, glContext) != 0) {
+        close();
+        return false;
+    }
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr; // nothing of the dialog is saved
+    io.LogFilename = nullptr;
+    const std::string font = dialogFontFile();
+    std::error_code failure;
+    if (!font.empty() && std::filesystem::is_regular_file(font, failure))
+        io.Fonts->AddFontFromFileTTF(font.c_str(), FONT_SIZE);
+    ImGui::StyleColorsLight();
+    ImGuiStyle& style = ImGui::GetStyle();
+    style.WindowPadding = ImVec2(0, 0);
+    style.WindowRounding = 0;
+    style.WindowBorderSize = 0;
+    style.FrameRounding = 0;
+    style.FrameBorderSize = 1;
+    style.FramePadding = ImVec2(4, 2);
+    style.Colors[ImGuiCol_WindowBg] = ImVec4(0.94f, 0.94f, 0.94f, 1.0f);
+    style.Colors[ImGuiCol_FrameBg] = ImVec4(1, 1, 1, 1);
+
+    // The platform half sets a hint of its own for the whole program; it is put back on closing.
+    rememberHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, previousClickHint, hadClickHint);
+    ImGui_ImplSDL2_InitForOpenGL(window, glContext);
+    if (!ImGui_ImplOpenGL3_Init("#version 150")) {
+        ImGui_ImplSDL2_Shutdown();
+        ImGui::DestroyContext();
+        restoreHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, previousClickHint, hadClickHint);
+        close();
+        return false;
+    }
+    imguiReady = true;
+
+    // The game hides the pointer and may hold it for mouse look; the player needs it here.
+    previousCursor = SDL_ShowCursor(SDL_QUERY);
+    previousRelativeMouse = SDL_GetRelativeMouseMode();
+    SDL_SetRelativeMouseMode(SDL_FALSE);
+    SDL_ShowCursor(SDL_ENABLE);
+
+    SDL_ShowWindow(window);
+    SDL_SetWindowOpacity(window, DIALOG_OPACITY);
+    SDL_RaiseWindow(window);
+    dialog.window = window;
+    return true;
+}
+
+void DialogView::close() {
+    if (imguiReady) {
+        SDL_GL_MakeCurrent(window, glContext);
+        ImGui_ImplOpenGL3_Shutdown();
+        ImGui_ImplSDL2_Shutdown();
+        ImGui::DestroyContext();
+        imguiReady = false;
+        restoreHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, previousClickHint, hadClickHint);
+        SDL_ShowCursor(previousCursor);
+        SDL_SetRelativeMouseMode(previousRelativeMouse);
+    }
+    if (glContext) {
+        SDL_GL_DeleteContext(glContext);
+        glContext = nullptr;
+    }
+    if (window) {
+        SDL_DestroyWindow(window);
+        window = nullptr;
+        dialog.window = nullptr;
+    }
+    if (!videoStarted)
+        return;
+    // The game's display draws on the context that was current before.
+    if (previousWindow && previousContext)
+        SDL_GL_MakeCurrent(previousWindow, previousContext);
+    restoreHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, previousQuitHint, hadQuitHint);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    videoStarted = false;
+}
+
+void DialogView::run() {
+    draw();
+    while (!dialog.ended) {
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, IDLE_REDRAW)) {
+            route(event);
+            while (!dialog.ended && SDL_PollEvent(&event))
+                route(event);
+        }
+        if (!dialog.ended)
+            draw();
+    }
+}
+
+void DialogView::route(const SDL_Event& event) {
+    if (event.type == engineEventType() && event.user.code == MESSAGE_QUIT) {
+        // The game is ending: the dialog goes as if cancelled and the quit goes on to the main
+        // loop, which ends the game.
+        SDL_Event quit = event;
+        SDL_PushEvent(&quit);
+        DialogProcedure(&dialog, DialogMessage::COMMAND, CANCEL_BUTTON, Notification::CLICKED);
+        return;
+    }
+    if (isDialogEvent(event, SDL_GetWindowID(window)))
+        handle(event);
+    else
+        WindowProcedure(event);
+}
+
+void DialogView::handle(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+            DialogProcedure(&dialog, DialogMessage::COMMAND, CANCEL_BUTTON, Notification::CLICKED);
+            return;
+        }
+        ImGui_ImplSDL2_ProcessEvent(&event);
+        return;
+    case SDL_KEYDOWN:
+        input.key(event.key.keysym.sym, event.key.keysym.mod);
+        return;
+    case SDL_KEYUP:
+    case SDL_TEXTINPUT:
+    case SDL_TEXTEDITING:
+        return; // the keyboard is the dialog's, not Dear ImGui's
+    default:
+        ImGui_ImplSDL2_ProcessEvent(&event);
+        return;
+    }
+}
+
+void DialogView::draw() {
+    SDL_GL_MakeCurrent(window, glContext);
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+
+    const ImGuiIO& io = ImGui::GetIO();
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(io.DisplaySize);
+    ImGui::Begin("dialog", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus);
+
+    // The model changes only after the frame, so that the lists being drawn stay as they are.
+    std::vector<PendingAction> pending;
+    const bool closeOpenList = input.takeCloseRequest();
+    ImDrawList* const drawList = ImGui::GetWindowDrawList();
+    const ImVec2 origin = ImGui::GetWindowPos();
+
+    int index = 0;
+    for (const DialogControl& control : dialog.controls) {
+        ImGui::PushID(index++);
+        const ImVec2 at(control.x * DIALOG_UNIT_X, control.y * DIALOG_UNIT_Y);
+        const ImVec2 size(control.width * DIALOG_UNIT_X, control.height * DIALOG_UNIT_Y);
+        ImGui::SetCursorPos(at);
+        const std::string text = narrow(control.text.c_str());
+        const bool disabled = control.tabStop() && !control.enabled;
+        if (disabled)
+            ImGui::BeginDisabled();
+        switch (control.kind) {
+        case ControlKind::STATIC:
+            ImGui::PushClipRect(ImVec2(origin.x + at.x, origin.y + at.y),
+                                ImVec2(origin.x + at.x + size.x, origin.y + at.y + size.y + 4),
+                                true);
+            ImGui::TextUnformatted(text.c_str());
+            ImGui::PopClipRect();
+            break;
+        case ControlKind::DROP_DOWN_LIST: {
+            ImGui::SetNextItemWidth(size.x);
+            const wchar_t* const selected = dialog.itemText(control.id, control.selection);
+            const std::string preview = selected ? narrow(selected) : std::string();
+            const float dropHeight = std::max((control.height - CLOSED_LIST_HEIGHT) * DIALOG_UNIT_Y,
+                                              ImGui::GetTextLineHeightWithSpacing() * 3);
+            ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(FLT_MAX, dropHeight));
+            if (ImGui::BeginCombo("##list", preview.c_str())) {
+                if (input.openList() != control.id)
+                    pending.push_back({PendingAction::DROP_DOWN, control.id, 0});
+                if (closeOpenList && input.openList() == control.id)
+                    ImGui::CloseCurrentPopup();
+                for (int k = 0; k < static_cast<int>(control.items.size()); ++k) {
+                    ImGui::PushID(k);
+                    const bool isSelected = k == control.selection;
+                    const std::string item =
+                        narrow(control.items[static_cast<size_t>(k)].text.c_str());
+                    if (ImGui::Selectable(item.c_str(), isSelected))
+                        pending.push_back({PendingAction::CHOOSE, control.id, k});
+                    if (isSelected && ImGui::IsWindowAppearing())
+                        ImGui::SetScrollHereY();
+                    ImGui::PopID();
+                }
+                ImGui::EndCombo();
+            } else if (input.openList() == control.id) {
+                pending.push_back({PendingAction::CLOSE_UP, control.id, 0});
+            }
+            break;
+        }
+        case ControlKind::CHECK_BOX: {
+            bool checked = control.checked;
+            if (ImGui::Checkbox(text.c_str(), &checked))
+                pending.push_back({PendingAction::TOGGLE, control.id, 0});
+            break;
+        }
+        case ControlKind::DEFAULT_BUTTON:
+        case ControlKind::BUTTON:
+            // The default button wears the heavier frame, as Enter presses it.
+            ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize,
+                                control.kind == ControlKind::DEFAULT_BUTTON ? 2.0f : 1.0f);
+            if (ImGui::Button(text.c_str(), size))
+                pending.push_back({PendingAction::PRESS, control.id, 0});
+            ImGui::PopStyleVar();
+            break;
+        }
+        if (disabled)
+            ImGui::EndDisabled();
+        if (control.id != NO_ID && control.id == input.focused()) {
+            const ImVec2 low = ImGui::GetItemRectMin();
+            const ImVec2 high = ImGui::GetItemRectMax();
+            drawList->AddRect(ImVec2(low.x - 2, low.y - 2), ImVec2(high.x + 2, high.y + 2),
+                              IM_COL32(0, 84, 200, 255), 0, 0, 1.5f);
+        }
+        ImGui::PopID();
+    }
+    ImGui::End();
+    ImGui::Render();
+
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(window, &width, &height);
+    glViewport(0, 0, width, height);
+    glClearColor(0.94f, 0.94f, 0.94f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    SDL_GL_SwapWindow(window);
+
+    for (const PendingAction& action : pending) {
+        switch (action.kind) {
+        case PendingAction::CHOOSE:
+            input.choose(action.id, action.index);
+            break;
+        case PendingAction::TOGGLE:
+            input.toggle(action.id);
+            break;
+        case PendingAction::PRESS:
+            input.press(action.id);
+            break;
+        case PendingAction::DROP_DOWN:
+            input.dropDown(action.id);
+            break;
+        case PendingAction::CLOSE_UP:
+            input.closeUp(action.id);
+            break;
+        }
+        if (dialog.ended)
+            break;
+    }
+}

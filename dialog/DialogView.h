@@ -1,0 +1,52 @@
+#pragma once
+// The dialog on screen: its own SDL window with an OpenGL context of its own, drawn with
+// Dear ImGui in the template's layout, and the modal loop that runs while it is up.
+#include "dialog/DialogInput.h"
+#include "dialog/DialogModel.h"
+
+#include <SDL.h>
+
+#include <string>
+
+class DialogView {
+    DialogModel& dialog;
+    DialogInput input;
+    SDL_Window* window = nullptr;
+    SDL_GLContext glContext = nullptr;
+    bool imguiReady = false;
+    bool videoStarted = false;
+
+    // What was in force before the dialog came up, put back when it goes.
+    SDL_Window* previousWindow = nullptr;
+    SDL_GLContext previousContext = nullptr;
+    int previousCursor = SDL_ENABLE;
+    SDL_bool previousRelativeMouse = SDL_FALSE;
+    std::string previousQuitHint;
+    bool hadQuitHint = false;
+    std::string previousClickHint;
+    bool hadClickHint = false;
+
+    void handle(const SDL_Event& event);
+    void route(const SDL_Event& event);
+    void draw();
+
+public:
+    explicit DialogView(DialogModel& dialog_) : dialog(dialog_), input(dialog_) {}
+    ~DialogView() { close(); }
+    DialogView(const DialogView&) = delete;
+    DialogView& operator=(const DialogView&) = delete;
+
+    // Opens the window and its context; false when there is no display for it.
+    bool open();
+    // The display list takes the focus, as the first tab stop does when a dialog opens.
+    void focusFirst() { input.focusFirst(); }
+    // The modal loop: until the dialog ends, its own events reach the dialog and everything else
+    // the game window's handler.
+    void run();
+    void close();
+};
+
+// Dialog units to pixels.
+constexpr float DIALOG_UNIT_X = 1.75f;
+constexpr float DIALOG_UNIT_Y = 1.75f;
+constexpr float DIALOG_OPACITY = 242.0f / 255.0f;

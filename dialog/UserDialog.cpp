@@ -1,0 +1,562 @@
+#include "dialog/UserDialog.h"
+
+#include "dialog/DialogView.h"
+#include "engine/Engine.h"
+#include "engine/Error.h"
+#include "engine/Events.h"
+
+#include <algorithm>
+#include <cwctype>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+constexpr int TEXT_LENGTH = 255;          // characters of a remembered text
+constexpr int MAX_DIRECTORY_LENGTH = 252; // room left for "\*" and the terminator
+constexpr int MAX_FILE_NAME_LENGTH = 254; // longest name the sound list takes
+constexpr int FORMAT_SHIFT = 65536;       // a resolution's format sits in the high 16 bits
+constexpr int NO_CONTROLLER_FLAG = 1;
+constexpr int Z_AXIS_FLAG = 2;
+constexpr int REVERSE_FLAG = 4;
+constexpr const wchar_t* WINDOW_ITEM = L"Run in a window";
+constexpr const wchar_t* NO_CONTROLLER_ITEM = L"No Controller";
+
+iUserDialog* dialogAddress = nullptr;
+bool firstFocus = true;
+std::wstring soundDirectory = L"resources\\audio";
+
+void showDialogBox(WindowHandle owner, const wchar_t* caption, const wchar_t* text) {
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, narrow(caption).c_str(), narrow(text).c_str(),
+                             owner);
+}
+MessageBoxPresenter dialogPresenter = showDialogBox;
+
+// File names arrive from the file system as UTF-8.
+std::wstring fromUtf8(const std::string& text) {
+    std::wstring out;
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        int extra = 0;
+        unsigned long code = c;
+        if (c >= 0xF0) {
+            extra = 3;
+            code = c & 0x07;
+        } else if (c >= 0xE0) {
+            extra = 2;
+            code = c & 0x0F;
+        } else if (c >= 0xC0) {
+            extra = 1;
+            code = c & 0x1F;
+        }
+        ++i;
+        for (int k = 0; k < extra && i < text.size(); ++k, ++i)
+            code = (code << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
+        out += static_cast<wchar_t>(code);
+    }
+    return out;
+}
+
+bool lessByName(const std::wstring& a, const std::wstring& b) {
+    const auto lower = [](wchar_t c) { return std::towlower(static_cast<wint_t>(c)); };
+    const bool less =
+        std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                     [&](wchar_t x, wchar_t y) { return lower(x) < lower(y); });
+    if (less)
+        return true;
+    const bool greater =
+        std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(),
+                                     [&](wchar_t x, wchar_t y) { return lower(x) < lower(y); });
+    return !greater && a < b; // names that differ only in case keep a fixed order
+}
+
+// The names of the files (not directories) of the directory, sorted by name.
+std::vector<std::wstring> listFiles(const wchar_t* directory) {
+    std::vector<std::wstring> names;
+    std::error_code failure;
+    std::filesystem::directory_iterator entry(filePath(directory), failure);
+    if (failure)
+        return names;
+    for (const std::filesystem::directory_iterator end; entry != end; entry.increment(failure)) {
+        if (failure)
+            break;
+        std::error_code ignored;
+        if (entry->is_directory(ignored))
+            continue;
+        std::wstring name = fromUtf8(entry->path().filename().string());
+        if (static_cast<int>(name.size()) <= MAX_FILE_NAME_LENGTH)
+            names.push_back(std::move(name));
+    }
+    std::sort(names.begin(), names.end(), lessByName);
+    return names;
+}
+
+class UserDialog : public iUserDialog {
+    Instance const hinstance;
+    iContext* const context;
+    DialogHandle hwnd = nullptr;
+    wchar_t displayText[TEXT_LENGTH + 1] = {};
+    wchar_t resolutionText[TEXT_LENGTH + 1] = {};
+    wchar_t controllerText[TEXT_LENGTH + 1] = {};
+    wchar_t triggerText[TEXT_LENGTH + 1] = {};
+    int actionIndex = 0;
+    int soundIndex = 0;
+    int controllerFlags = 0;
+
+    void showError(const wchar_t* text);
+    // The item of the list whose text matches, or item 0 when none does.
+    static void selectText(DialogHandle dialog, int list, const wchar_t* text) {
+        const int found = dialog->findExact(list, text);
+        dialog->select(list, found == LIST_ERROR ? 0 : found);
+    }
+
+public:
+    UserDialog(Instance instance, iContext* context_) : hinstance(instance), context(context_) {
+        copy(displayText, WINDOW_ITEM, TEXT_LENGTH);
+        copy(controllerText, NO_CONTROLLER_ITEM, TEXT_LENGTH);
+        dialogAddress = this;
+    }
+    UserDialog(const UserDialog&) = delete;
+    UserDialog& operator=(const UserDialog&) = delete;
+
+    void populate(DialogHandle dialog) override;
+    void populateDisplays(DialogHandle dialog) override;
+    void populateActions(DialogHandle dialog) override;
+    void populateSounds(DialogHandle dialog) override;
+    void populateControllers(DialogHandle dialog) override;
+    void populateKeys(DialogHandle dialog) override;
+    bool show() override;
+    bool populateResolutions(DialogHandle dialog) override;
+    void populateTriggers(DialogHandle dialog) override;
+    void showKey(DialogHandle dialog) override;
+    void storeKey(DialogHandle dialog) override;
+    void showSoundFile(DialogHandle dialog) override;
+    void storeSoundFile(DialogHandle dialog) override;
+    bool store(DialogHandle dialog) override;
+    void Delete() override;
+};
+
+void UserDialog::showError(const wchar_t* text) {
+    if (hwnd)
+        dialogPresenter(hwnd->window, L"Dialog Error", text);
+    logError(text);
+}
+
+void UserDialog::populate(DialogHandle dialog) {
+    hwnd = dialog;
+    populateDisplays(dialog);
+    populateActions(dialog);
+    populateKeys(dialog);
+    populateSounds(dialog);
+    populateControllers(dialog);
+}
+
+void UserDialog::populateDisplays(DialogHandle dialog) {
+    dialog->clear(DISPLAY_LIST);
+    const int adapters = context->get(AdapterCount);
+    for (int a = 0; a < adapters; ++a) {
+        const wchar_t* const name = context->getString(Adapters, a);
+        if (name[0])
+            dialog->add(DISPLAY_LIST, name, a);
+    }
+    dialog->add(DISPLAY_LIST, WINDOW_ITEM, -1);
+    selectText(dialog, DISPLAY_LIST, displayText);
+}
+
+bool UserDialog::populateResolutions(DialogHandle dialog) {
+    dialog->clear(RESOLUTION_LIST);
+    const int display = dialog->selection(DISPLAY_LIST);
+    if (display == LIST_ERROR) {
+        showError(L"UserDialog::30 No adapter selected");
+        return false;
+    }
+    const int adapter = dialog->itemData(DISPLAY_LIST, display);
+    if (adapter == -1) {
+        dialog->enable(RESOLUTION_LIST, false);
+        return true;
+    }
+    const int formats = context->get(FormatCount);
+    const int modes = context->get(ModeCount);
+    for (int f = 0; f < formats; ++f)
+        for (int m = 0; m < modes; ++m) {
+            const wchar_t* const text =
+                context->getString(Modes, (adapter * modes + m) * formats + f);
+            if (text[0])
+                dialog->add(RESOLUTION_LIST, text, m + FORMAT_SHIFT * f);
+        }
+    if (dialog->count(RESOLUTION_LIST) == 0) {
+        showError(L"UserDialog::31 Selected display has no available modes");
+        return false;
+    }
+    selectText(dialog, RESOLUTION_LIST, resolutionText);
+    dialog->enable(RESOLUTION_LIST, true);
+    return true;
+}
+
+void UserDialog::populateActions(DialogHandle dialog) {
+    dialog->clear(ACTION_LIST);
+    const int actions = context->get(ActionCount);
+    for (int i = 0; i < actions; ++i)
+        dialog->add(ACTION_LIST, context->getString(ActionNames, i), context->binding(i));
+    dialog->select(ACTION_LIST, actionIndex);
+}
+
+void UserDialog::populateKeys(DialogHandle dialog) {
+    dialog->clear(KEY_LIST);
+    const int keys = context->get(KeyCount);
+    for (int k = 0; k < keys; ++k)
+        dialog->add(KEY_LIST, context->getString(KeyNames, k), 0);
+    const int key = dialog->itemData(ACTION_LIST, dialog->selection(ACTION_LIST));
+    dialog->select(KEY_LIST, key == -1 ? 0 : key);
+    dialog->enable(KEY_LIST, true);
+}
+
+void UserDialog::showKey(DialogHandle dialog) {
+    const int action = dialog->selection(ACTION_LIST);
+    if (action == LIST_ERROR) {
+        showError(L"UserDialog::41 Action selection failed");
+        return;
+    }
+    dialog->select(KEY_LIST, dialog->itemData(ACTION_LIST, action));
+}
+
+void UserDialog::storeKey(DialogHandle dialog) {
+    const int action = dialog->selection(ACTION_LIST);
+    const int key = dialog->selection(KEY_LIST);
+    if (action != LIST_ERROR && key != LIST_ERROR)
+        dialog->setItemData(ACTION_LIST, action, key);
+}
+
+void UserDialog::populateSounds(DialogHandle dialog) {
+    dialog->clear(SOUND_FILE_LIST);
+    if (static_cast<int>(soundDirectory.size()) > MAX_DIRECTORY_LENGTH) {
+        showError(L"UserDialog::10 Audio Directory name is too long");
+    } else {
+        for (const std::wstring& name : listFiles(soundDirectory.c_str()))
+            dialog->add(SOUND_FILE_LIST, name.c_str(), 0);
+        if (dialog->count(SOUND_FILE_LIST) > 0) {
+            dialog->select(SOUND_FILE_LIST, 0);
+            dialog->enable(SOUND_FILE_LIST, true);
+        }
+    }
+
+    dialog->clear(SOUND_LIST);
+    const int sounds = context->get(SoundCount);
+    const int files = dialog->count(SOUND_FILE_LIST);
+    for (int s = 0; s < sounds; ++s) {
+        const wchar_t* const configured = context->getString(SoundFiles, s);
+        int position = 0;
+        for (int f = 0; f < files; ++f)
+            if (std::wstring(dialog->itemText(SOUND_FILE_LIST, f)) == configured) {
+                position = f;
+                break;
+            }
+        dialog->add(SOUND_LIST, context->getString(SoundNames, s), position);
+    }
+    dialog->select(SOUND_LIST, soundIndex);
+    dialog->select(SOUND_FILE_LIST, dialog->itemData(SOUND_LIST, soundIndex));
+}
+
+void UserDialog::showSoundFile(DialogHandle dialog) {
+    const int sound = dialog->selection(SOUND_LIST);
+    if (sound == LIST_ERROR) {
+        showError(L"UserDialog::42 Sound selection failed");
+        return;
+    }
+    dialog->select(SOUND_FILE_LIST, dialog->itemData(SOUND_LIST, sound));
+}
+
+void UserDialog::storeSoundFile(DialogHandle dialog) {
+    const int sound = dialog->selection(SOUND_LIST);
+    const int file = dialog->selection(SOUND_FILE_LIST);
+    if (sound != LIST_ERROR && file != LIST_ERROR)
+        dialog->setItemData(SOUND_LIST, sound, file);
+}
+
+void UserDialog::populateControllers(DialogHandle dialog) {
+    dialog->clear(CONTROLLER_LIST);
+    dialog->select(CONTROLLER_LIST, dialog->add(CONTROLLER_LIST, NO_CONTROLLER_ITEM, -1));
+    dialog->check(REVERSE_BOX, false);
+    dialog->check(Z_AXIS_BOX, false);
+    dialog->enable(TRIGGER_LIST, false);
+    dialog->enable(REVERSE_BOX, false);
+    dialog->enable(Z_AXIS_BOX, false);
+
+    const int controllers = context->get(ControllerCount);
+    bool added = false;
+    for (int c = 0; c < controllers; ++c) {
+        const wchar_t* const name = context->getString(Controllers, c);
+        if (name[0]) {
+            dialog->add(CONTROLLER_LIST, name, c);
+            added = true;
+        }
+    }
+    if (!added)
+        return;
+
+    selectText(dialog, CONTROLLER_LIST, controllerText);
+    if (dialog->itemData(CONTROLLER_LIST, dialog->selection(CONTROLLER_LIST)) == -1)
+        return;
+
+    populateTriggers(dialog);
+    dialog->check(REVERSE_BOX, (controllerFlags & REVERSE_FLAG) != 0);
+    dialog->check(Z_AXIS_BOX, (controllerFlags & Z_AXIS_FLAG) != 0);
+    dialog->enable(REVERSE_BOX, true);
+    dialog->enable(Z_AXIS_BOX, true);
+}
+
+void UserDialog::populateTriggers(DialogHandle dialog) {
+    dialog->clear(TRIGGER_LIST);
+    dialog->enable(TRIGGER_LIST, false);
+    const int selected = dialog->selection(CONTROLLER_LIST);
+    if (selected == LIST_ERROR)
+        return;
+    const int controller = dialog->itemData(CONTROLLER_LIST, selected);
+    if (controller == -1)
+        return;
+
+    const int buttons = context->get(TriggerCount);
+    for (int b = 0; b < buttons; ++b) {
+        const wchar_t* const name = context->getString(Triggers, controller * buttons + b);
+        if (name[0])
+            dialog->add(TRIGGER_LIST, name, b);
+    }
+    if (dialog->count(TRIGGER_LIST) > 0) {
+        if (equalIgnoringCase(context->getString(Controllers, controller), controllerText))
+            selectText(dialog, TRIGGER_LIST, triggerText);
+        else
+            dialog->select(TRIGGER_LIST, 0);
+        dialog->enable(TRIGGER_LIST, true);
+    }
+    dialog->enable(REVERSE_BOX, true);
+    dialog->enable(Z_AXIS_BOX, true);
+}
+
+bool UserDialog::store(DialogHandle dialog) {
+    // Display.
+    bool displayStored = false;
+    const int display = dialog->selection(DISPLAY_LIST);
+    if (display == LIST_ERROR) {
+        showError(L"UserDialog::50 No display adapter selected");
+    } else {
+        const int d = dialog->itemData(DISPLAY_LIST, display);
+        bool windowed = d == -1;
+        int adapter = windowed ? 0 : d;
+        int mode = 0;
+        int format = 0;
+        const int resolution = dialog->selection(RESOLUTION_LIST);
+        if (!windowed) {
+            if (resolution == LIST_ERROR) {
+                showError(L"UserDialog::51 Resolution selection failed");
+                windowed = true;
+                adapter = 0;
+            } else {
+                const int data = dialog->itemData(RESOLUTION_LIST, resolution);
+                mode = data & 0xFFFF;
+                format = (data >> 16) & 0xFFFF;
+            }
+        }
+        context->set(Adapter, adapter);
+        context->set(Mode, mode);
+        context->set(Format, format);
+        context->set(Windowed, windowed ? 1 : 0);
+        copy(displayText, dialog->itemText(DISPLAY_LIST, display), TEXT_LENGTH);
+        if (resolution != LIST_ERROR)
+            copy(resolutionText, dialog->itemText(RESOLUTION_LIST, resolution), TEXT_LENGTH);
+        displayStored = true;
+    }
+
+    // Keys.
+    const int actions = context->get(ActionCount);
+    for (int i = 0; i < actions; ++i)
+        context->setBinding(i, dialog->itemData(ACTION_LIST, i));
+    if (dialog->selection(ACTION_LIST) != LIST_ERROR)
+        actionIndex = dialog->selection(ACTION_LIST);
+
+    // Sounds. A sound whose file item does not exist (an empty directory) keeps its file.
+    const int sounds = context->get(SoundCount);
+    for (int s = 0; s < sounds; ++s)
+        if (const wchar_t* const file =
+                dialog->itemText(SOUND_FILE_LIST, dialog->itemData(SOUND_LIST, s)))
+            context->setString(SoundFiles, s, file);
+    if (dialog->selection(SOUND_LIST) != LIST_ERROR)
+        soundIndex = dialog->selection(SOUND_LIST);
+
+    // Controller.
+    bool controllerStored = false;
+    const int selected = dialog->selection(CONTROLLER_LIST);
+    if (selected == LIST_ERROR) {
+        showError(L"UserDialog::54 Controller selection failed");
+    } else {
+        const int c = dialog->itemData(CONTROLLER_LIST, selected);
+        const bool none = c == -1;
+        int controller = 0;
+        int trigger = 0;
+        int triggerPosition = 0;
+        bool reverse = false;
+        bool useZ = false;
+        if (!none) {
+            controller = c;
+            const int chosen = dialog->selection(TRIGGER_LIST);
+            if (chosen == LIST_ERROR) {
+                showError(L"UserDialog::55 Trigger selection failed");
+            } else {
+                trigger = dialog->itemData(TRIGGER_LIST, chosen);
+                triggerPosition = chosen;
+            }
+            reverse = dialog->isChecked(REVERSE_BOX);
+            useZ = dialog->isChecked(Z_AXIS_BOX);
+        }
+        controllerFlags = (reverse ? REVERSE_FLAG : 0) + (useZ ? Z_AXIS_FLAG : 0) +
+                          (none ? NO_CONTROLLER_FLAG : 0);
+        context->set(Controller, controller);
+        context->set(Trigger, trigger);
+        context->set(ControllerFlags, controllerFlags);
+        copy(controllerText, dialog->itemText(CONTROLLER_LIST, selected), TEXT_LENGTH);
+        if (const wchar_t* const text = dialog->itemText(TRIGGER_LIST, triggerPosition))
+            copy(triggerText, text, TEXT_LENGTH);
+        controllerStored = true;
+    }
+    return displayStored && controllerStored;
+}
+
+bool UserDialog::show() {
+    // One dialog at a time: a second reconfiguration asked for while the dialog is up (F1 on the
+    // game window behind it) is turned down, as if cancelled.
+    if (hwnd)
+        return false;
+    (void)hinstance;
+    DialogModel dialog = dialogTemplate();
+    DialogView view(dialog);
+    if (!view.open()) {
+        logError(L"UserDialog::20 Failed to open the configuration dialog");
+        firstFocus = true;
+        return false;
+    }
+    DialogProcedure(&dialog, DialogMessage::INIT_DIALOG);
+    view.focusFirst();
+    view.run();
+    view.close();
+    hwnd = nullptr;
+    firstFocus = true;
+    return dialog.result == 1;
+}
+
+void UserDialog::Delete() {
+    delete this;
+    dialogAddress = nullptr;
+}
+
+} // namespace
+
+iUserDialog* CreateUserDialog(Instance instance, iContext* context) {
+    if (!dialogAddress)
+        dialogAddress = new UserDialog(instance, context);
+    return dialogAddress;
+}
+
+iUserDialog* UserDialogAddress() {
+    return dialogAddress;
+}
+
+bool dialogFirstFocus() {
+    return firstFocus;
+}
+
+MessageBoxPresenter setDialogBoxPresenter(MessageBoxPresenter presenter) {
+    const MessageBoxPresenter previous = dialogPresenter;
+    dialogPresenter = presenter ? presenter : showDialogBox;
+    return previous;
+}
+
+void setSoundDirectory(const wchar_t* directory) {
+    soundDirectory = directory ? directory : L"resources\\audio";
+}
+
+bool DialogProcedure(DialogHandle dialog, DialogMessage message, int id,
+                     Notification notification) {
+    iUserDialog* const userDialog = UserDialogAddress();
+    if (!userDialog || !dialog)
+        return false;
+    if (message == DialogMessage::INIT_DIALOG) {
+        if (iEngine* const engine = EngineAddress())
+            engine->interrogate(dialog->window);
+        userDialog->populate(dialog);
+        return true;
+    }
+    switch (id) {
+    case CANCEL_BUTTON:
+        dialog->end(0);
+        firstFocus = true;
+        return true;
+    case DISPLAY_LIST:
+        if (notification == Notification::SELECTION_CHANGE ||
+            (notification == Notification::SET_FOCUS && firstFocus)) {
+            firstFocus = false;
+            const bool filled = userDialog->populateResolutions(dialog);
+            if (filled)
+                dialog->enable(GO_BUTTON, true);
+            return filled;
+        }
+        return true;
+    case GO_BUTTON:
+        if (userDialog->store(dialog)) {
+            dialog->end(1);
+            firstFocus = true;
+            return true;
+        }
+        return false;
+    case KEY_LIST:
+        if (notification == Notification::SELECTION_CHANGE)
+            userDialog->storeKey(dialog);
+        return false;
+    case ACTION_LIST:
+        userDialog->showKey(dialog);
+        return false;
+    case CONTROLLER_LIST:
+        if (notification == Notification::SELECTION_CHANGE)
+            userDialog->populateTriggers(dialog);
+        return false;
+    case SOUND_LIST:
+        userDialog->showSoundFile(dialog);
+        return false;
+    case SOUND_FILE_LIST:
+        if (notification == Notification::SELECTION_CHANGE)
+            userDialog->storeSoundFile(dialog);
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool isDialogEvent(const SDL_Event& event, Uint32 dialogWindowId) {
+    switch (event.type) {
+    case SDL_WINDOWEVENT:
+        return event.window.windowID == dialogWindowId;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        return event.key.windowID == dialogWindowId;
+    case SDL_TEXTEDITING:
+        return event.edit.windowID == dialogWindowId;
+    case SDL_TEXTEDITING_EXT:
+        return event.editExt.windowID == dialogWindowId;
+    case SDL_TEXTINPUT:
+        return event.text.windowID == dialogWindowId;
+    case SDL_MOUSEMOTION:
+        return event.motion.windowID == dialogWindowId;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        return event.button.windowID == dialogWindowId;
+    case SDL_MOUSEWHEEL:
+        return event.wheel.windowID == dialogWindowId;
+    case SDL_DROPFILE:
+    case SDL_DROPTEXT:
+    case SDL_DROPBEGIN:
+    case SDL_DROPCOMPLETE:
+        return event.drop.windowID == dialogWindowId;
+    default:
+        return false;
+    }
+}
