@@ -2,6 +2,7 @@
 // Go and Escape from the keyboard, and the dialog run from inside the game window's handler.
 #include "DialogFixture.h"
 
+#include "dialog/DialogView.h"
 #include "engine/Events.h"
 #include "engine/Window.h"
 
@@ -151,6 +152,29 @@ TEST_F(DialogDisplayTest, EscapeCancelsAndStoresNothing) {
     EXPECT_FALSE(stored);
     EXPECT_EQ(context->get(Windowed), 1);
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE) << "without a game window the cursor stays";
+}
+
+TEST_F(DialogDisplayTest, ThePointerChoosesFromTheListsTicksABoxAndPressesGo) {
+    // Places in the dialog window's pixels, from the template's dialog units.
+    const auto at = [](float x, float y) {
+        return std::to_string(static_cast<int>(x * DIALOG_UNIT_X)) + " " +
+               std::to_string(static_cast<int>(y * DIALOG_UNIT_Y));
+    };
+    const std::string click = " && sleep 0.3 && xdotool mousemove --window $W ";
+    // Each list opens below itself; its first item follows the closed box (about 12 units high),
+    // one item about 10 units below the next.
+    const std::string steps =
+        FIND_DIALOG + " && W=$(xdotool search --onlyvisible --name '^Group Members: Varrow$')" +
+        click + at(100, 20) + " click 1" + click + at(100, 30.5f) + " click 1" + click +
+        at(100, 140) + " click 1" + click + at(100, 160.5f) + " click 1" + click + at(15, 190) +
+        " click 1" + click + at(65, 212) + " click 1";
+    Player player([steps] { shell(steps); });
+    const bool stored = userDialog->show();
+    player.finish();
+    EXPECT_TRUE(stored);
+    EXPECT_EQ(context->get(Windowed), 0) << "the screen was chosen";
+    EXPECT_EQ(context->get(Controller), 0);
+    EXPECT_EQ(context->get(ControllerFlags), 4) << "the pad was chosen and Reverse Y ticked";
 }
 
 // The dialog as F1 brings it up: inside the game window's handler, dispatching the reset
