@@ -1,7 +1,7 @@
 // The keyboard on a real game window: key events go through SDL's queue and the window's
 // procedure, as the player's keys do.
-#include "GameWindow.h"
 #include "input/Keyboard.h"
+#include "GameWindow.h"
 
 #include <array>
 #include <cstdlib>
@@ -82,6 +82,7 @@ TEST_F(KeyboardTest, UnmappedKeysRepeatsAndOtherWindowsChangeNothing) {
     for (int i = 0; i < KEY_STATE_COUNT; ++i)
         before[static_cast<size_t>(i)] = down(i);
 
+    // Fewer than 30 events per frame, so that none is lost to the buffer's limit.
     for (SDL_Scancode other :
          {SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT, SDL_SCANCODE_LCTRL, SDL_SCANCODE_LALT,
           SDL_SCANCODE_TAB, SDL_SCANCODE_BACKSPACE, SDL_SCANCODE_KP_0, SDL_SCANCODE_KP_ENTER,
@@ -89,8 +90,11 @@ TEST_F(KeyboardTest, UnmappedKeysRepeatsAndOtherWindowsChangeNothing) {
           SDL_SCANCODE_DELETE, SDL_SCANCODE_CAPSLOCK}) {
         key(other, true);
         key(other, false);
-        key(other, true);
     }
+    frame();
+    for (int i = 0; i < KEY_STATE_COUNT; ++i)
+        EXPECT_EQ(down(i), before[static_cast<size_t>(i)]) << "key index " << i;
+
     key(SDL_SCANCODE_1, false, 0, windowId() + 1000); // a window that is not the game's
     key(SDL_SCANCODE_W, true, 1);                     // a repeat, not a press
     frame();
