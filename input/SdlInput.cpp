@@ -1,6 +1,5 @@
 // The input platform on SDL. The keyboard and mouse take their events from the game window, which
 // hands every event it dispatches to its sinks; controllers are SDL joysticks, polled.
-#include "engine/Error.h"
 #include "engine/Events.h"
 #include "input/InputPlatform.h"
 

@@ -57,6 +57,7 @@ public:
     bool restore() override { return succeeds("keyboard.restore"); }
     void update() override { note("keyboard.update"); }
     void suspend() override { note("keyboard.suspend"); }
+    void release() override { note("keyboard.release"); }
     void Delete() override {
         note("keyboard.Delete");
         delete this;
@@ -69,6 +70,7 @@ public:
     bool restore() override { return succeeds("mouse.restore"); }
     void update() override { note("mouse.update"); }
     void suspend() override { note("mouse.suspend"); }
+    void release() override { note("mouse.release"); }
     void Delete() override {
         note("mouse.Delete");
         delete this;
@@ -82,6 +84,7 @@ public:
     bool restore() override { return succeeds("joystick.restore"); }
     void update() override { note("joystick.update"); }
     void suspend() override { note("joystick.suspend"); }
+    void release() override { note("joystick.release"); }
     void Delete() override {
         note("joystick.Delete");
         delete this;
