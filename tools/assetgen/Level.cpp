@@ -360,14 +360,14 @@ Mesh buildMesh() {
     // Benches, cabinets and machines against the walls, clear of the route and the zones.
     equipment(mesh, -245, -145, -205, -60, 85);
     equipment(mesh, -245, 40, -195, 95, 170);
-    equipment(mesh, 45, 110, 90, 190, 90);
+    equipment(mesh, 45, 110, 90, 190, 86);
     equipment(mesh, 45, -35, 120, 0, 120);
     equipment(mesh, -255, 425, -180, 470, 100);
     equipment(mesh, -120, 620, -65, 675, 140);
-    equipment(mesh, 45, 900, 85, 1010, 90);
+    equipment(mesh, 45, 900, 85, 1010, 86);
     equipment(mesh, 1005, 1925, 1060, 1995, 110);
     equipment(mesh, 1180, 1205, 1260, 1255, 150);
-    equipment(mesh, 1005, 1290, 1035, 1335, 90);
+    equipment(mesh, 1005, 1290, 1035, 1335, 80);
     equipment(mesh, 345, -415, 400, -380, 100);
     return mesh;
 }

@@ -303,7 +303,8 @@ Samples gameOver() {
     return s;
 }
 
-// ---- "Brisken_zombie_news_slower.wav": the broadcast of the escape ending, about 22.5 s.
+// ---- "Brisken_zombie_news_slower.wav": the broadcast of the escape ending. The ending stops it
+// 22.7 s after it starts; at 23 s it never starts over before that.
 constexpr const char* bulletin =
     "This is a special news bulletin. Three days ago, a secret underground laboratory released "
     "an experimental vaccine. The infected are spreading through the city. Stay inside and lock "
@@ -346,7 +347,7 @@ bool broadcast(const SpeechTools& tools, Samples& out) {
     }
     normalise(voiced, 0.75);
     // A news jingle, the bulletin, then static as the signal drops.
-    const double total = 22.5, lead = 1.1;
+    const double total = 23.0, lead = 1.1;
     out.assign(static_cast<size_t>(total * rate), 0.0);
     const double jingle[] = {880, 1174.66, 1318.51};
     for (int j = 0; j < 3; ++j)
@@ -363,7 +364,7 @@ bool broadcast(const SpeechTools& tools, Samples& out) {
     hiss.tune(2500, 0.7);
     for (size_t i = 0; i < out.size(); ++i) {
         const double t = static_cast<double>(i) / rate;
-        const double fadeOut = std::clamp((total - t) / 0.8, 0.0, 1.0);
+        const double fadeOut = std::clamp((total - t) / 1.0, 0.0, 1.0);
         const double crackle = rnd.uniform() < 0.0008 ? noise(rnd) * 0.3 : 0;
         out[i] = (out[i] + 0.05 * hiss.step(noise(rnd)) + crackle) * fadeOut;
     }
