@@ -2,6 +2,7 @@
 // light and the flashlight following the camera, and the heads-up display with its background,
 // frame rate and position text, drawn in the engine's order, saved as PNG and probed.
 #include "engine/Context.h"
+#include "engine/Error.h"
 #include "engine/Window.h"
 #include "graphics/Display.h"
 #include "hud/HUD.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -81,8 +83,8 @@ struct Picture {
         return {p[0], p[1], p[2]};
     }
     template <class Test> bool any(int x0, int y0, int x1, int y1, Test&& test) const {
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x)
+        for (int y = std::max(y0, 0); y < std::min(y1, height); ++y)
+            for (int x = std::max(x0, 0); x < std::min(x1, width); ++x)
                 if (test(at(x, y)))
                     return true;
         return false;
@@ -190,10 +192,10 @@ TEST_F(RenderTest, SceneLightsAndHeadsUpDisplay) {
     iObject* const cylinder = CreateCylinder(15, 40, 32, green);
     cylinder->translate(-60, -20, 200);
     CreateGrid(-100, -40, 100, 11, yellow);
-    // Filling the scene up: the refused box would cover the top right corner.
+    // Filling the scene up: the refused box would show in the top right corner.
     for (int i = 0; i < MAX_OBJECTS - 4; ++i)
         CreateBox(0, 0, -500, 1, 1, -499, white);
-    iObject* const refused = CreateBox(60, 40, 100, 200, 120, 101, Colour(1, 0, 1, 1));
+    iObject* const refused = CreateBox(32, 13, 100, 67, 38, 101, Colour(1, 0, 1, 1));
     EXPECT_EQ(
         unexpectedMessages(),
         std::vector<std::string>{"Object::01 Couldn't add the object to the Scene Coordinator"});
@@ -209,10 +211,10 @@ TEST_F(RenderTest, SceneLightsAndHeadsUpDisplay) {
 
     Picture lit = frame(1000);
     for (int i = 1; i <= 59; ++i)
-        frame(1000 + 17 * i); // a second's frames so the rate is shown
+        frame(1000 + 16 * i); // a second's frames so the rate is shown
     lit = frame(2001);
     display->saveFrame("unused.png"); // harmless outside a frame
-    EXPECT_EQ(hud->getFps(), 59);
+    EXPECT_EQ(hud->getFps(), 59);     // 60 frames over 1001 ms
 
     // Red box, lit, away from the highlights and from the translucent box.
     const int rx = screenX(-34, 200), ry = screenY(-38, 200);
@@ -250,11 +252,11 @@ TEST_F(RenderTest, SceneLightsAndHeadsUpDisplay) {
     EXPECT_TRUE(lit.any(150, 42, 260, 77, isText));
 
     // The flashlight off: the red box darkens. Then the lamp off: the cylinder darkens.
-    EXPECT_TRUE(flashlight->toggle(2600));
+    EXPECT_FALSE(flashlight->toggle(2600)); // the state it will have: off
     Picture noFlash = frame(2602);
     EXPECT_FALSE(flashlight->isOn());
     EXPECT_LT(noFlash.at(rx, ry).r + 30, boxPixel.r);
-    EXPECT_TRUE(lamp->toggle(3200));
+    EXPECT_FALSE(lamp->toggle(3200));
     Picture dark = frame(3202);
     EXPECT_LT(dark.at(screenX(-58, 190), screenY(-4, 190)).g + 30,
               noFlash.at(screenX(-58, 190), screenY(-4, 190)).g);
