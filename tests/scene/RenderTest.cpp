@@ -132,7 +132,6 @@ protected:
     iLighting* lighting = nullptr;
     iHUD* hud = nullptr;
     MessageBoxPresenter previous = nullptr;
-    int frames = 0;
 
     void SetUp() override {
         presented.clear();
@@ -165,8 +164,9 @@ protected:
         setMessageBoxPresenter(previous);
     }
 
-    // One frame in the engine's order, saved and read back.
-    Picture frame(unsigned now, bool drawHud = true) {
+    // One frame in the engine's order; when a name is given the frame is saved as that PNG just
+    // before it is presented and read back.
+    Picture frame(unsigned now, const std::string& name = "", bool drawHud = true) {
         int code = 0;
         bool going = true;
         while (window->processMessage(code, going)) {
@@ -182,10 +182,12 @@ protected:
         display->beginDrawHUD();
         if (drawHud)
             hud->draw();
-        const std::string path = "frame" + std::to_string(++frames) + ".png";
-        display->saveNextFrame(path.c_str());
+        if (!name.empty())
+            display->saveNextFrame((name + ".png").c_str());
         display->endDrawFrame();
-        Picture p = load(path);
+        if (name.empty())
+            return {};
+        Picture p = load(name + ".png");
         EXPECT_EQ(p.width, 1280);
         EXPECT_EQ(p.height, 800);
         return p;
@@ -219,12 +221,11 @@ TEST_F(RenderTest, SceneLightsAndHeadsUpDisplay) {
     viewing->initialize(1000);
     hud->initialize(1000);
 
-    Picture lit = frame(1000);
+    frame(1000);
     for (int i = 1; i <= 59; ++i)
         frame(1000 + 16 * i); // a second's frames so the rate is shown
-    lit = frame(2001);
-    display->saveFrame("unused.png"); // harmless outside a frame
-    EXPECT_EQ(hud->getFps(), 59);     // 60 frames over 1001 ms
+    const Picture lit = frame(2001, "scene");
+    EXPECT_EQ(hud->getFps(), 59); // 60 frames over 1001 ms
 
     // Red box, lit, away from the highlights and from the translucent box.
     const int rx = screenX(-34, 200), ry = screenY(-38, 200);
@@ -263,21 +264,21 @@ TEST_F(RenderTest, SceneLightsAndHeadsUpDisplay) {
 
     // The flashlight off: the red box darkens. Then the lamp off: the cylinder darkens.
     EXPECT_FALSE(flashlight->toggle(2600)); // the state it will have: off
-    Picture noFlash = frame(2602);
+    const Picture noFlash = frame(2602, "no-flashlight");
     EXPECT_FALSE(flashlight->isOn());
     EXPECT_LT(noFlash.at(rx, ry).r + 30, boxPixel.r);
     EXPECT_FALSE(lamp->toggle(3200));
-    Picture dark = frame(3202);
+    const Picture dark = frame(3202, "no-lights");
     EXPECT_LT(dark.at(screenX(-58, 190), screenY(-4, 190)).g + 30,
               noFlash.at(screenX(-58, 190), screenY(-4, 190)).g);
 
     // The HUD toggled off draws nothing: its rectangle is exactly the picture without the HUD.
     const Pixel underHud = dark.at(520, 250);
     context->setState(KeyStates, context->binding(HUD_TOGGLE_ACTION), 1);
-    Picture hidden = frame(4000);
+    const Picture hidden = frame(4000, "hud-hidden");
     context->setState(KeyStates, context->binding(HUD_TOGGLE_ACTION), 0);
     EXPECT_FALSE(hud->isVisible());
-    Picture bare = frame(4010, false);
+    const Picture bare = frame(4010, "hud-not-drawn", false);
     int differing = 0;
     for (int y = 0; y < 352; ++y)
         for (int x = 0; x < 564; ++x) {
@@ -339,3 +340,47 @@ TEST_F(RenderTest, LightsReachTheDeviceOneFrameLater) {
 }
 
 } // namespace
+
+TEST_F(RenderTest, ClonesAndRebuiltBuffersDrawTheSamePicture) {
+    context->setVector(AmbientColour, 1, 1, 1);
+    CreateCamera(context);
+    iObject* const box = CreateBox(-20, -20, 100, 20, 20, 140, Colour(0.2f, 0.4f, 0.8f, 1));
+    box->rotateY(0.5f);
+    iObject* const disc = CreateCylinder(10, 2, 4.5f, Colour(0.9f, 0.6f, 0.1f, 1));
+    disc->translate(40, 0, 100);
+    const Picture first = frame(1000, "original");
+    auto same = [&](const Picture& other) {
+        int differing = 0;
+        for (int y = 0; y < 800; ++y)
+            for (int x = 0; x < 1280; ++x) {
+                const Pixel a = first.at(x, y), b = other.at(x, y);
+                differing += a.r != b.r || a.g != b.g || a.b != b.b;
+            }
+        return differing;
+    };
+    EXPECT_TRUE(first.any(600, 380, 680, 420, [](Pixel p) { return p.b > p.r + 60; }));
+    EXPECT_TRUE(first.any(screenX(35, 100), 380, screenX(45, 100), 420,
+                          [](Pixel p) { return p.r > p.b + 60; }));
+
+    // The copies draw from their own vertices: the sources can go.
+    iObject* const boxCopy = box->clone();
+    iObject* const discCopy = Clone(disc);
+    box->Delete();
+    disc->Delete();
+    EXPECT_EQ(same(frame(1010, "clones")), 0);
+
+    // Device loss and a device rebuild: buffers are given up and made again from the vertices.
+    hud->suspend();
+    scene->suspend();
+    display->suspend();
+    display->restore();
+    hud->restore(1020);
+    EXPECT_EQ(same(frame(1020, "restored")), 0);
+    hud->release();
+    scene->release();
+    EXPECT_EQ(same(frame(1030, "released")), 0);
+    EXPECT_EQ(scene->objectCount(), 4);
+    EXPECT_EQ(scene->objectAt(2), boxCopy);
+    EXPECT_EQ(scene->objectAt(3), discCopy);
+    EXPECT_TRUE(unexpectedMessages().empty());
+}
