@@ -418,9 +418,14 @@ bool Display::restore() {
 void Display::beginDrawFrame() {
     if (!device)
         return;
-    device->setTransform(TRANSFORM_VIEW,
-                         view(context->getVector(CameraPosition), context->getVector(CameraHeading),
-                              context->getVector(CameraUp)));
+    // Before the camera has published its vectors there is no heading: look along +z.
+    Vector heading = context->getVector(CameraHeading);
+    Vector up = context->getVector(CameraUp);
+    if (length(heading) == 0)
+        heading = {0, 0, 1};
+    if (length(cross(up, heading)) == 0)
+        up = std::fabs(heading.y) < 0.9f ? Vector{0, 1, 0} : Vector{0, 0, 1};
+    device->setTransform(TRANSFORM_VIEW, view(context->getVector(CameraPosition), heading, up));
     const Vector a = context->getVector(AmbientColour);
     auto channel = [](float c) {
         return static_cast<unsigned>(static_cast<int>(c * 255.0f)) & 0xFFu;

@@ -2,6 +2,7 @@
 // textured drawing the game asks for; pictures come through stb_image, text through SDL2_ttf
 // and the level mesh through Assimp.
 #include "graphics/GLShaders.h"
+#include "graphics/MeshImport.h"
 #include "graphics/Platform.h"
 
 #include <SDL.h>
@@ -901,9 +902,7 @@ iDeviceFont* GLDevice::createFont(const char* face, int height, int weight) {
 
 iMesh* GLDevice::loadMesh(const char* path, char* message, int n) {
     Assimp::Importer importer;
-    const aiScene* scene =
-        importer.ReadFile(path, aiProcess_Triangulate | aiProcess_ConvertToLeftHanded |
-                                    aiProcess_JoinIdenticalVertices | aiProcess_SortByPType);
+    const aiScene* scene = importer.ReadFile(path, MESH_IMPORT_FLAGS);
     if (!scene || !scene->mRootNode || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE)) {
         copyMessage(message, n, importer.GetErrorString());
         return nullptr;
