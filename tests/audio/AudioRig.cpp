@@ -126,7 +126,7 @@ void Rig::close() {
     card = nullptr;
 }
 
-Mix readMix() {
+Mix readMix(double onset) {
     Mix mix;
     SF_INFO info{};
     SNDFILE* f = sf_open("out.wav", SFM_READ, &info);
@@ -140,13 +140,18 @@ Mix readMix() {
         mix.left.push_back(data[static_cast<size_t>(i * info.channels)]);
         mix.right.push_back(data[static_cast<size_t>(i * info.channels + (info.channels > 1))]);
     }
+    for (size_t i = 0; i < mix.left.size(); i++)
+        if (std::fabs(mix.left[i]) + std::fabs(mix.right[i]) > 0.01f) {
+            mix.shift = i * 1000.0 / mix.rate - onset;
+            break;
+        }
     return mix;
 }
 
 double Mix::rms(bool rightChannel, double fromMs, double toMs) const {
     const std::vector<float>& s = rightChannel ? right : left;
-    const size_t from = static_cast<size_t>(fromMs * rate / 1000);
-    const size_t to = std::min(s.size(), static_cast<size_t>(toMs * rate / 1000));
+    const size_t from = static_cast<size_t>(std::max(0.0, fromMs + shift) * rate / 1000);
+    const size_t to = std::min(s.size(), static_cast<size_t>((toMs + shift) * rate / 1000));
     if (to <= from)
         return -1;
     double sum = 0;

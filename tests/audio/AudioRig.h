@@ -52,10 +52,14 @@ private:
 };
 
 // The stereo mix written by the output, as frames of (left, right).
+// Times are wall-clock milliseconds since the output opened; the writer's own latency is taken out
+// by lining the first sound in the file up with the moment it was started.
 struct Mix {
     std::vector<float> left, right;
     int rate = 0;
+    double shift = 0; // file time minus wall time, in ms
     // Root mean square of a channel between two times in milliseconds.
     double rms(bool rightChannel, double fromMs, double toMs) const;
 };
-Mix readMix();
+// onset: when the first sound of the run was started.
+Mix readMix(double onset);

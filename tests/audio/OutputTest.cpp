@@ -27,17 +27,20 @@ protected:
 
 TEST_F(Output, AmbientLoopKeepsPlayingAndStopsWhenToggledOff) {
     Mix mix;
+    double onset = 0;
     double stopAt = 0;
     {
         Rig rig;
         ASSERT_TRUE(rig.ready);
         iSound* s = CreateSound(L"tone.wav", AMBIENT_SOUND, true, true, 0);
+        if (!onset)
+            onset = rig.elapsed();
         rig.play(500); // five times the file's length
         stopAt = rig.elapsed();
         ASSERT_TRUE(s->toggle(rig.clock));
         rig.play(320);
         rig.close();
-        mix = readMix();
+        mix = readMix(onset);
     }
     ASSERT_GT(mix.rate, 0);
     EXPECT_GT(mix.rms(false, 150, 250), AUDIBLE);
@@ -50,11 +53,14 @@ TEST_F(Output, AmbientLoopKeepsPlayingAndStopsWhenToggledOff) {
 // Losing the focus stops every sound; regaining it brings back the continuous ones.
 TEST_F(Output, SuspendSilencesAndRestoreResumes) {
     Mix mix;
+    double onset = 0;
     double t[3];
     {
         Rig rig;
         ASSERT_TRUE(rig.ready);
         CreateSound(L"tone.wav", AMBIENT_SOUND, true, true, 0);
+        if (!onset)
+            onset = rig.elapsed();
         rig.play(300);
         t[0] = rig.elapsed();
         rig.audio->suspend();
@@ -64,7 +70,7 @@ TEST_F(Output, SuspendSilencesAndRestoreResumes) {
         rig.play(300);
         t[2] = rig.elapsed();
         rig.close();
-        mix = readMix();
+        mix = readMix(onset);
     }
     EXPECT_GT(mix.rms(false, LEAD, t[0] - TRAIL), AUDIBLE);
     EXPECT_LT(mix.rms(false, t[0] + LEAD, t[1] - TRAIL), SILENT);
@@ -74,18 +80,21 @@ TEST_F(Output, SuspendSilencesAndRestoreResumes) {
 // The world is left-handed: with the camera looking along +z, +x is on the player's right.
 TEST_F(Output, LocalSoundOnTheRightMovesToTheLeftWhenTheListenerTurnsRound) {
     Mix mix;
+    double onset = 0;
     double turnAt = 0;
     {
         Rig rig;
         ASSERT_TRUE(rig.ready);
         iSound* s = CreateSound(L"tone.wav", LOCAL_SOUND, true, true, 0);
         s->translate(5, 0, 0);
+        if (!onset)
+            onset = rig.elapsed();
         rig.play(300);
         turnAt = rig.elapsed();
         rig.camera(Vector(0, 0, 0), Vector(0, 0, -1));
         rig.play(320);
         rig.close();
-        mix = readMix();
+        mix = readMix(onset);
     }
     const double left = mix.rms(false, 100, turnAt - TRAIL),
                  right = mix.rms(true, 100, turnAt - TRAIL);
@@ -106,12 +115,13 @@ struct ConeCase {
 
 TEST_F(Output, SoundConeSilencesWhatIsBehindIt) {
     const ConeCase cases[] = {
-        {40, 0, false},       // the listener is behind a 40-degree cone
-        {40, 3.14159f, true}, // inside it
+        {40, 3.14159f, true}, // the listener is inside a 40-degree cone
+        {40, 0, false},       // behind it
         {500, 0, true},       // an angle above a whole turn is refused: the cone stays open
         {0, 0, true},         // no cone at all
     };
     Mix mix;
+    double onset = 0;
     std::vector<std::pair<double, double>> windows;
     {
         Rig rig;
@@ -121,6 +131,8 @@ TEST_F(Output, SoundConeSilencesWhatIsBehindIt) {
             s->translate(0, 0, 5);
             s->rotateY(c.turn);
             const double from = rig.elapsed();
+            if (!onset)
+                onset = rig.elapsed();
             rig.play(300);
             windows.emplace_back(from + LEAD, rig.elapsed() - TRAIL);
             s->toggle(rig.clock);
@@ -128,7 +140,7 @@ TEST_F(Output, SoundConeSilencesWhatIsBehindIt) {
             s->Delete();
         }
         rig.close();
-        mix = readMix();
+        mix = readMix(onset);
     }
     for (size_t i = 0; i < windows.size(); i++) {
         const double level = mix.rms(false, windows[i].first, windows[i].second) +
@@ -143,11 +155,14 @@ TEST_F(Output, SoundConeSilencesWhatIsBehindIt) {
 // The overall volume in hundredths of a decibel: -600 halves the amplitude, -10000 is silence.
 TEST_F(Output, AmbientVolumeFollowsTheCoordinator) {
     Mix mix;
+    double onset = 0;
     double t[4];
     {
         Rig rig;
         ASSERT_TRUE(rig.ready);
         CreateSound(L"tone.wav", AMBIENT_SOUND, true, true, 0);
+        if (!onset)
+            onset = rig.elapsed();
         rig.play(300);
         t[0] = rig.elapsed();
         adjustVolume(rig.audio, -12);
@@ -162,7 +177,7 @@ TEST_F(Output, AmbientVolumeFollowsTheCoordinator) {
         rig.play(300);
         t[3] = rig.elapsed();
         rig.close();
-        mix = readMix();
+        mix = readMix(onset);
     }
     const double full = mix.rms(false, 100, t[0] - TRAIL);
     const double half = mix.rms(false, t[0] + LEAD, t[1] - TRAIL);
@@ -176,19 +191,22 @@ TEST_F(Output, AmbientVolumeFollowsTheCoordinator) {
 // The shared frequency sets the ambient playback rate: half the output rate, half the pitch.
 TEST_F(Output, AmbientFrequencyChangesThePitch) {
     Mix mix;
+    double onset = 0;
     double t[2];
     {
         Rig rig;
         ASSERT_TRUE(rig.ready);
         EXPECT_EQ(44100, rig.context->get(Frequency));
         CreateSound(L"tone.wav", AMBIENT_SOUND, true, true, 0);
+        if (!onset)
+            onset = rig.elapsed();
         rig.play(300);
         t[0] = rig.elapsed();
         rig.context->set(Frequency, 22050);
         rig.play(300);
         t[1] = rig.elapsed();
         rig.close();
-        mix = readMix();
+        mix = readMix(onset);
     }
     auto crossings = [&](double from, double to) {
         int n = 0;
@@ -208,6 +226,7 @@ TEST_F(Output, CommonWaveLayoutsPlay) {
         SF_FORMAT_WAV | SF_FORMAT_FLOAT,  SF_FORMAT_WAV | SF_FORMAT_DOUBLE,
     };
     Mix mix;
+    double onset = 0;
     std::vector<std::pair<double, double>> windows;
     {
         Rig rig;
@@ -219,13 +238,15 @@ TEST_F(Output, CommonWaveLayoutsPlay) {
             const std::wstring wide(name.begin(), name.end());
             iSound* s = CreateSound(wide.c_str(), AMBIENT_SOUND, true, true, 0);
             const double from = rig.elapsed();
+            if (!onset)
+                onset = rig.elapsed();
             rig.play(250);
             windows.emplace_back(from + LEAD, rig.elapsed() - TRAIL);
             s->Delete();
             i++;
         }
         rig.close();
-        mix = readMix();
+        mix = readMix(onset);
     }
     EXPECT_TRUE(errors().empty());
     for (size_t i = 0; i < windows.size(); i++)
