@@ -1,0 +1,243 @@
+#include "Recorders.h"
+#include "RecordingWindow.h"
+
+#include "engine/Engine.h"
+#include "engine/Framework.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using Calls = std::vector<std::string>;
+
+namespace {
+
+std::vector<std::string> logLines() {
+    std::ifstream in("error.log");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        recording().clear();
+        windowScript() = {};
+        std::remove("error.log");
+    }
+    // The calls between the first occurrence of first and the next occurrence of last, inclusive.
+    static Calls between(const std::string& first, const std::string& last) {
+        const Calls tail = recording().from(first);
+        Calls out;
+        for (const auto& call : tail) {
+            out.push_back(call);
+            if (call == last)
+                break;
+        }
+        return out;
+    }
+    static Calls frameCalls() {
+        return {"keyboard.update",        "mouse.update",
+                "joystick.update",        "design.update",
+                "viewing.update",         "audio.update",
+                "lighting.update",        "hud.update",
+                "display.beginDrawFrame", "scene.draw(opaque)",
+                "display.alphaBlendOn",   "scene.draw(translucent)",
+                "display.alphaBlendOff",  "display.beginDrawHUD",
+                "hud.draw",               "display.endDrawFrame",
+                "soundCard.update",       "audio.render"};
+    }
+    static int frameCount() {
+        int n = 0;
+        for (const auto& call : recording().calls)
+            n += call == "display.beginDrawFrame";
+        return n;
+    }
+};
+
+TEST_F(EngineTest, BuildsSetsUpRunsAndTearsDownInItsOrder) {
+    windowScript().clock = 1000;
+    windowScript().steps = {{Step::IDLE, 1005}, {Step::QUIT, 0, 7}};
+    int exitCode = -1;
+    {
+        Framework framework(nullptr, 1);
+        exitCode = framework.run();
+    }
+    EXPECT_EQ(exitCode, 7);
+    const Calls expected = {
+        "create dialog", "create window", "create keyboard", "create mouse", "create joystick",
+        "create display", "create soundCard", "create scene", "create viewing",
+        "create lighting", "create audio", "create hud", "create design",
+        // set-up
+        "dialog.show", "display.configure", "window.setup", "mouse.setup", "joystick.setup",
+        "keyboard.setup", "display.setup", "soundCard.setup", "design.initialize",
+        "viewing.initialize", "hud.initialize", "audio.initialize", "window.activate"};
+    Calls calls = recording().calls;
+    ASSERT_GE(calls.size(), expected.size());
+    EXPECT_EQ(Calls(calls.begin(), calls.begin() + static_cast<long>(expected.size())), expected);
+
+    EXPECT_EQ(between("keyboard.update", "audio.render"), frameCalls());
+    EXPECT_EQ(frameCount(), 1);
+
+    const Calls destruction = {"design.Delete",   "hud.Delete",      "audio.Delete",
+                               "lighting.Delete", "viewing.Delete",  "scene.Delete",
+                               "soundCard.Delete", "display.Delete", "joystick.Delete",
+                               "mouse.Delete",    "keyboard.Delete", "window.Delete",
+                               "dialog.Delete"};
+    EXPECT_EQ(recording().from("design.Delete"), destruction);
+    EXPECT_EQ(EngineAddress(), nullptr);
+}
+
+struct SetupFailure {
+    const char* failing;
+    const char* message;
+    bool goesOn;
+};
+
+TEST_F(EngineTest, EachSetupFailureIsReportedAndStopsOrGoesOn) {
+    const SetupFailure cases[] = {
+        {"window.setup", "Engine::10 Failed to setup the Window Component", false},
+        {"mouse.setup", "Engine::11 Failed to setup the Mouse Component", true},
+        {"joystick.setup", "Engine::12 Failed to setup the Joystick Component", true},
+        {"keyboard.setup", "Engine::13 Failed to setup the Keyboard Component", false},
+        {"display.setup", "Engine::14 Failed to set up the GraphicsCard Component", false},
+        {"soundCard.setup", "Engine::15 Failed to set up the Sound Card Component", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failing);
+        SetUp();
+        recording().failing.insert(c.failing);
+        windowScript().clock = 50;
+        windowScript().steps = {{Step::IDLE, 60}};
+        Framework framework(nullptr, 1);
+        EXPECT_EQ(framework.run(), 0);
+        EXPECT_EQ(logLines(), std::vector<std::string>{c.message});
+        EXPECT_EQ(frameCount(), c.goesOn ? 1 : 0);
+        const bool initialized = !recording().from("design.initialize").empty();
+        EXPECT_EQ(initialized, c.goesOn);
+        // Only a failure after the window exists can be shown in a box.
+        const bool boxed = !recording().from(std::string("box: ") + c.message).empty();
+        EXPECT_EQ(boxed, std::string(c.failing) != "window.setup");
+    }
+}
+
+TEST_F(EngineTest, CancelledDialogAtStartEndsAtOnceAndStillDeletesEverything) {
+    recording().dialogAnswer = false;
+    windowScript().steps = {{Step::IDLE, 100}};
+    Framework framework(nullptr, 1);
+    EXPECT_EQ(framework.run(), 0);
+    EXPECT_TRUE(recording().from("window.setup").empty());
+    EXPECT_EQ(frameCount(), 0);
+    EXPECT_EQ(windowScript().steps.size(), 1u) << "the loop must not run a single pass";
+}
+
+TEST_F(EngineTest, FramesAreAtLeastFiveMillisecondsApartAcrossTheClockWrap) {
+    windowScript().clock = 0xFFFFFFFDu; // set-up time: 3 ms before the wrap
+    windowScript().steps = {
+        {Step::IDLE, 0xFFFFFFFFu}, // +2: no frame
+        {Step::IDLE, 1u},          // +4: no frame
+        {Step::IDLE, 2u},          // +5: frame
+        {Step::IDLE, 6u},          // +4 after it: no frame
+        {Step::IDLE, 7u},          // +5: frame
+    };
+    Framework framework(nullptr, 1);
+    framework.run();
+    EXPECT_EQ(frameCount(), 2);
+    // Between frames the loop sleeps for the rest of the interval instead of spinning.
+    EXPECT_FALSE(recording().from("window.waitFor 3").empty());
+    EXPECT_FALSE(recording().from("window.waitFor 1").empty());
+}
+
+TEST_F(EngineTest, SuspendAndRestoreFollowTheirOrderAndGateFrames) {
+    windowScript().clock = 10;
+    windowScript().steps = {{Step::DEACTIVATE}, {Step::IDLE, 100}, {Step::ACTIVATE},
+                            {Step::IDLE, 200}};
+    Framework framework(nullptr, 1);
+    framework.run();
+    EXPECT_EQ(between("hud.suspend", "keyboard.suspend"),
+              (Calls{"hud.suspend", "audio.suspend", "lighting.suspend", "scene.suspend",
+                     "display.suspend", "joystick.suspend", "mouse.suspend", "keyboard.suspend"}));
+    // While suspended the loop sleeps instead of drawing.
+    EXPECT_EQ(between("keyboard.suspend", "window.wait").back(), "window.wait");
+    EXPECT_EQ(between("keyboard.restore", "audio.restore"),
+              (Calls{"keyboard.restore", "mouse.restore", "joystick.restore", "display.restore",
+                     "lighting.restore", "viewing.restore", "hud.restore", "design.restore",
+                     "audio.restore"}));
+    EXPECT_EQ(frameCount(), 1) << "only the frame after restoring";
+}
+
+TEST_F(EngineTest, ResetRebuildsWindowAndDevicesButNotTheSoundCard) {
+    windowScript().clock = 10;
+    windowScript().steps = {{Step::RECONFIGURE}, {Step::IDLE, 100}};
+    Framework framework(nullptr, 1);
+    recording().calls.clear();
+    framework.run();
+    const Calls expected = {
+        "hud.suspend", "audio.suspend", "lighting.suspend", "scene.suspend", "display.suspend",
+        "joystick.suspend", "mouse.suspend", "keyboard.suspend",
+        // reset
+        "dialog.show", "hud.release", "scene.release", "display.release", "window.release",
+        "display.configure", "window.setup", "mouse.setup", "joystick.setup", "keyboard.setup",
+        "display.setup", "design.reset", "viewing.reset", "hud.reset", "audio.reset",
+        "window.activate"};
+    Calls calls = recording().calls;
+    ASSERT_GE(calls.size(), expected.size());
+    EXPECT_EQ(Calls(calls.begin(), calls.begin() + static_cast<long>(expected.size())), expected);
+    EXPECT_EQ(frameCount(), 1) << "a successful reset makes the engine active again";
+}
+
+TEST_F(EngineTest, CancelledReconfigurationChangesNothingAndStaysSuspended) {
+    windowScript().clock = 10;
+    windowScript().steps = {{Step::RECONFIGURE}, {Step::IDLE, 100}, {Step::IDLE, 200}};
+    {
+        Framework framework(nullptr, 1);
+        recording().calls.clear();
+        recording().dialogAnswer = false;
+        framework.run();
+    }
+    const Calls afterDialog = recording().from("dialog.show");
+    ASSERT_FALSE(afterDialog.empty());
+    EXPECT_EQ(Calls(afterDialog.begin() + 1, afterDialog.end()),
+              (Calls{"window.wait", "window.wait", "design.Delete", "hud.Delete",
+                     "audio.Delete", "lighting.Delete", "viewing.Delete", "scene.Delete",
+                     "soundCard.Delete", "display.Delete", "joystick.Delete", "mouse.Delete",
+                     "keyboard.Delete", "window.Delete", "dialog.Delete"}));
+}
+
+TEST_F(EngineTest, ResetFailuresAreReportedAndOnlyTheDisplayOrWindowStopsIt) {
+    const SetupFailure cases[] = {
+        {"window.setup", "Engine::80 Failed to setup the Window Component", false},
+        {"mouse.setup", "Engine::81 Failed to reset the Mouse Component", true},
+        {"joystick.setup", "Engine::82 Failed to reset the Joystick Component", true},
+        {"keyboard.setup", "Engine::83 Failed to reset the Keyboard Component", true},
+        {"display.setup", "Engine::84 Failed to reset the GraphicsCard Component", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failing);
+        SetUp();
+        windowScript().clock = 10;
+        windowScript().steps = {{Step::RECONFIGURE}, {Step::IDLE, 100}};
+        Framework framework(nullptr, 1);
+        recording().calls.clear();
+        recording().failing.insert(c.failing);
+        framework.run();
+        EXPECT_EQ(logLines(), std::vector<std::string>{c.message});
+        EXPECT_EQ(!recording().from("design.reset").empty(), c.goesOn);
+        EXPECT_EQ(frameCount(), c.goesOn ? 1 : 0);
+    }
+}
+
+TEST_F(EngineTest, CreateEngineTwiceGivesTheFirstEngine) {
+    windowScript().steps = {};
+    Framework framework(nullptr, 1);
+    iEngine* const first = EngineAddress();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(CreateEngine(nullptr, 1, nullptr), first);
+}
+
+} // namespace

@@ -1,0 +1,80 @@
+#include "engine/Error.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> readLines(const char* path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+TEST(ErrorLog, AppendsOneFlushedLinePerReportAndKeepsOlderRuns) {
+    {
+        std::ofstream old("error.log", std::ios::trunc);
+        old << "from an earlier run\n";
+    }
+    error(L"Window::10 Failed to create application window");
+    EXPECT_EQ(readLines("error.log").size(), 2u) << "on disk as soon as error() returns";
+    error(L"Segment::14 Couldn't load sound file ", L"gameover.wav");
+    logError(L"Dialog::02 only logged");
+    EXPECT_EQ(readLines("error.log"),
+              (std::vector<std::string>{"from an earlier run",
+                                        "Window::10 Failed to create application window",
+                                        "Segment::14 Couldn't load sound file gameover.wav",
+                                        "Dialog::02 only logged"}));
+    std::remove("error.log");
+}
+
+TEST(ErrorLog, AnUnwritableLogIsSkippedSilently) {
+    std::remove("error.log");
+    std::filesystem::create_directory("error.log"); // a directory cannot be opened for appending
+    error(L"Engine::13 Failed to setup the Keyboard Component");
+    EXPECT_TRUE(std::filesystem::is_directory("error.log"));
+    std::filesystem::remove("error.log");
+}
+
+TEST(WideStrings, CopyAndAppendNeverPassTheirCapacity) {
+    wchar_t buffer[8];
+    for (auto& c : buffer)
+        c = L'#';
+    copy(buffer, L"abcdef", 3);
+    EXPECT_EQ(std::wstring(buffer), L"abc");
+    EXPECT_EQ(buffer[4], L'#') << "nothing written past the terminator at the capacity";
+
+    copy(buffer, L"ab", 4);
+    append(buffer, L"xyz", 4);
+    EXPECT_EQ(std::wstring(buffer), L"abxy");
+    append(buffer, L"more", 4);
+    EXPECT_EQ(std::wstring(buffer), L"abxy");
+
+    wchar_t narrowCopy[8];
+    widen(narrowCopy, "F12", 7);
+    EXPECT_EQ(std::wstring(narrowCopy), L"F12");
+}
+
+TEST(WideStrings, NumberFormsAndPaths) {
+    wchar_t buffer[256];
+    EXPECT_EQ(std::wstring(numberText(buffer, -2147483647 - 1)), L"-2147483648");
+    EXPECT_EQ(std::wstring(tripleText(buffer, -145, 90, -50)), L"-145, 90, -50");
+    EXPECT_EQ(std::wstring(tripleText(buffer, -2147483647 - 1, -2147483647 - 1, 0)),
+              L"-214748364, -214748364, 0")
+        << "each number keeps to its share of the 34 characters";
+    EXPECT_EQ(std::wstring(countText(buffer, 12, L" Modes found - increase MAX_MODES")),
+              L" 12 Modes found - increase MAX_MODES");
+    EXPECT_EQ(std::wstring(pathText(buffer, L"resources\\textures", L"riddle1.bmp", 255)),
+              L"resources\\textures\\riddle1.bmp");
+    EXPECT_EQ(filePath(L"resources\\textures\\riddle1.bmp"), "resources/textures/riddle1.bmp");
+}
+
+} // namespace
