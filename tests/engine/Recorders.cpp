@@ -112,6 +112,7 @@ class SoundCard : public iSoundCard {
 public:
     bool setup(WindowHandle) override { return succeeds("soundCard.setup"); }
     void update() override { note("soundCard.update"); }
+    void release() override { note("soundCard.release"); }
     void Delete() override {
         note("soundCard.Delete");
         delete this;
@@ -158,12 +159,17 @@ public:
 
 class Audio : public iAudio {
 public:
-    void initialize(unsigned) override { note("audio.initialize"); }
+    bool initialize(unsigned) override {
+        note("audio.initialize");
+        return true;
+    }
+    bool add(iSound*) override { return false; }
     void reset(unsigned) override { note("audio.reset"); }
     void restore(unsigned) override { note("audio.restore"); }
     void update(unsigned) override { note("audio.update"); }
     void render(unsigned) override { note("audio.render"); }
     void suspend() override { note("audio.suspend"); }
+    bool remove(iSound*) override { return false; }
     void Delete() override {
         note("audio.Delete");
         delete this;
