@@ -146,7 +146,9 @@ public:
         } else if (stopPending) {
             if (segment)
                 segment->stop(this);
+            // A carried-out stop is no longer pending: it is not repeated at every frame.
             startPending = false;
+            stopPending = false;
             on = false;
         }
         if (stateTimed && since(now, lastToggle) > STATE_SHOWN) {

@@ -122,7 +122,7 @@ class SoundCard : public iSoundCard {
 public:
     bool setup(WindowHandle) override { return succeeds("soundCard.setup"); }
     void update() override { note("soundCard.update"); }
-    void release() override {}
+    void release() override { note("soundCard.release"); }
     void Delete() override {
         note("soundCard.Delete");
         delete this;
@@ -187,12 +187,12 @@ public:
         return true;
     }
     bool add(iSound*) override { return false; }
-    bool remove(iSound*) override { return false; }
     void reset(unsigned) override { note("audio.reset"); }
     void restore(unsigned) override { note("audio.restore"); }
     void update(unsigned) override { note("audio.update"); }
     void render(unsigned) override { note("audio.render"); }
     void suspend() override { note("audio.suspend"); }
+    bool remove(iSound*) override { return false; }
     void Delete() override {
         note("audio.Delete");
         delete this;
