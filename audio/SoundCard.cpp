@@ -57,7 +57,7 @@ public:
         listener = performance_->listener();
         if (!listener)
             return fail(L"SoundCard::15 Couldn't make a listener for the local sounds");
-        loader_ = CreateSoundLoader();
+        loader_ = CreateSoundLoader(performance_);
         if (!loader_)
             return fail(L"SoundCard::16 Couldn't create a music loader");
         listener->setDistanceFactor(1.0f);

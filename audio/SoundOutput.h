@@ -89,4 +89,5 @@ public:
 };
 
 iSoundOutput* CreateSoundOutput();
-iSoundLoader* CreateSoundLoader();
+// A loader whose clips play on the given output.
+iSoundLoader* CreateSoundLoader(iSoundOutput* output);
