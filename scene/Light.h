@@ -39,8 +39,8 @@ constexpr unsigned LIGHT_TOGGLE_INTERVAL = 500; // milliseconds
 // The world position and direction are reported through the parent, when there is one.
 iLight* CreatePointLight(const Colour& diffuse, const Colour& colour2, const Colour& colour3,
                          iContext* context, float range, bool on, float a0, float a1, float a2);
-iLight* CreateDirectionalLight(const Colour& diffuse, const Colour& colour2,
-                               const Colour& colour3, iContext* context, bool on);
+iLight* CreateDirectionalLight(const Colour& diffuse, const Colour& colour2, const Colour& colour3,
+                               iContext* context, bool on);
 // Follows the camera through the context's camera vectors: the flashlight. phi and theta are
 // the outer and inner cone angles in radians.
 iLight* CreateSpotLight(const Colour& diffuse, const Colour& colour2, const Colour& colour3,
