@@ -1,8 +1,10 @@
 // What the player hears: the mix OpenAL Soft writes to "out.wav", measured sample by sample.
 #include "AudioRig.h"
+#include <chrono>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <thread>
 
 namespace {
 
@@ -10,6 +12,9 @@ const bool configured = (configureOpenAL("wave"), true);
 
 constexpr double SILENT = 1e-4;
 constexpr double AUDIBLE = 0.05;
+// The wave writer mixes in real time, but a starved mixer thread catches up later with the state
+// of that later moment: keep measuring windows clear of every change on both sides.
+constexpr double LEAD = 100, TRAIL = 80;
 
 class Output : public ::testing::Test {
 protected:
@@ -30,16 +35,40 @@ TEST_F(Output, AmbientLoopKeepsPlayingAndStopsWhenToggledOff) {
         rig.play(500); // five times the file's length
         stopAt = rig.elapsed();
         ASSERT_TRUE(s->toggle(rig.clock));
-        rig.play(300);
+        rig.play(320);
         rig.close();
         mix = readMix();
     }
     ASSERT_GT(mix.rate, 0);
     EXPECT_GT(mix.rms(false, 150, 250), AUDIBLE);
-    EXPECT_GT(mix.rms(false, stopAt - 120, stopAt - 20), AUDIBLE) << "still looping at the end";
-    EXPECT_GT(mix.rms(true, stopAt - 120, stopAt - 20), AUDIBLE);
-    EXPECT_LT(mix.rms(false, stopAt + 80, stopAt + 250), SILENT) << "silent once stopped";
-    EXPECT_LT(mix.rms(true, stopAt + 80, stopAt + 250), SILENT);
+    EXPECT_GT(mix.rms(false, stopAt - 180, stopAt - TRAIL), AUDIBLE) << "still looping at the end";
+    EXPECT_GT(mix.rms(true, stopAt - 180, stopAt - TRAIL), AUDIBLE);
+    EXPECT_LT(mix.rms(false, stopAt + LEAD, stopAt + 280), SILENT) << "silent once stopped";
+    EXPECT_LT(mix.rms(true, stopAt + LEAD, stopAt + 280), SILENT);
+}
+
+// Losing the focus stops every sound; regaining it brings back the continuous ones.
+TEST_F(Output, SuspendSilencesAndRestoreResumes) {
+    Mix mix;
+    double t[3];
+    {
+        Rig rig;
+        ASSERT_TRUE(rig.ready);
+        CreateSound(L"tone.wav", AMBIENT_SOUND, true, true, 0);
+        rig.play(300);
+        t[0] = rig.elapsed();
+        rig.audio->suspend();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300)); // no frames while inactive
+        t[1] = rig.elapsed();
+        rig.audio->restore(rig.clock);
+        rig.play(300);
+        t[2] = rig.elapsed();
+        rig.close();
+        mix = readMix();
+    }
+    EXPECT_GT(mix.rms(false, LEAD, t[0] - TRAIL), AUDIBLE);
+    EXPECT_LT(mix.rms(false, t[0] + LEAD, t[1] - TRAIL), SILENT);
+    EXPECT_GT(mix.rms(false, t[1] + LEAD, t[2] - TRAIL), AUDIBLE);
 }
 
 // The world is left-handed: with the camera looking along +z, +x is on the player's right.
@@ -54,15 +83,16 @@ TEST_F(Output, LocalSoundOnTheRightMovesToTheLeftWhenTheListenerTurnsRound) {
         rig.play(300);
         turnAt = rig.elapsed();
         rig.camera(Vector(0, 0, 0), Vector(0, 0, -1));
-        rig.play(300);
+        rig.play(320);
         rig.close();
         mix = readMix();
     }
-    const double left = mix.rms(false, 100, turnAt - 20), right = mix.rms(true, 100, turnAt - 20);
+    const double left = mix.rms(false, 100, turnAt - TRAIL),
+                 right = mix.rms(true, 100, turnAt - TRAIL);
     EXPECT_GT(right, AUDIBLE);
     EXPECT_GT(right, 5 * left);
-    const double left2 = mix.rms(false, turnAt + 80, turnAt + 280);
-    const double right2 = mix.rms(true, turnAt + 80, turnAt + 280);
+    const double left2 = mix.rms(false, turnAt + LEAD, turnAt + 300);
+    const double right2 = mix.rms(true, turnAt + LEAD, turnAt + 300);
     EXPECT_GT(left2, AUDIBLE);
     EXPECT_GT(left2, 5 * right2);
 }
@@ -91,8 +121,8 @@ TEST_F(Output, SoundConeSilencesWhatIsBehindIt) {
             s->translate(0, 0, 5);
             s->rotateY(c.turn);
             const double from = rig.elapsed();
-            rig.play(200);
-            windows.emplace_back(from + 60, rig.elapsed() - 10);
+            rig.play(300);
+            windows.emplace_back(from + LEAD, rig.elapsed() - TRAIL);
             s->toggle(rig.clock);
             rig.frame();
             s->Delete();
@@ -118,29 +148,29 @@ TEST_F(Output, AmbientVolumeFollowsTheCoordinator) {
         Rig rig;
         ASSERT_TRUE(rig.ready);
         CreateSound(L"tone.wav", AMBIENT_SOUND, true, true, 0);
-        rig.play(250);
+        rig.play(300);
         t[0] = rig.elapsed();
         adjustVolume(rig.audio, -12);
         EXPECT_EQ(-600, rig.context->get(Volume));
-        rig.play(250);
+        rig.play(300);
         t[1] = rig.elapsed();
         adjustVolume(rig.audio, -1000);
         EXPECT_EQ(-10000, rig.context->get(Volume));
-        rig.play(250);
+        rig.play(300);
         t[2] = rig.elapsed();
         adjustVolume(rig.audio, 1000);
-        rig.play(250);
+        rig.play(300);
         t[3] = rig.elapsed();
         rig.close();
         mix = readMix();
     }
-    const double full = mix.rms(false, 100, t[0] - 20);
-    const double half = mix.rms(false, t[0] + 60, t[1] - 20);
+    const double full = mix.rms(false, 100, t[0] - TRAIL);
+    const double half = mix.rms(false, t[0] + LEAD, t[1] - TRAIL);
     EXPECT_GT(full, AUDIBLE);
     EXPECT_NEAR(half / full, 0.501, 0.03);
-    EXPECT_LT(mix.rms(false, t[1] + 60, t[2] - 20), SILENT);
-    EXPECT_LT(mix.rms(true, t[1] + 60, t[2] - 20), SILENT);
-    EXPECT_NEAR(mix.rms(false, t[2] + 60, t[3] - 20) / full, 1.0, 0.05);
+    EXPECT_LT(mix.rms(false, t[1] + LEAD, t[2] - TRAIL), SILENT);
+    EXPECT_LT(mix.rms(true, t[1] + LEAD, t[2] - TRAIL), SILENT);
+    EXPECT_NEAR(mix.rms(false, t[2] + LEAD, t[3] - TRAIL) / full, 1.0, 0.05);
 }
 
 // The shared frequency sets the ambient playback rate: half the output rate, half the pitch.
@@ -152,10 +182,10 @@ TEST_F(Output, AmbientFrequencyChangesThePitch) {
         ASSERT_TRUE(rig.ready);
         EXPECT_EQ(44100, rig.context->get(Frequency));
         CreateSound(L"tone.wav", AMBIENT_SOUND, true, true, 0);
-        rig.play(250);
+        rig.play(300);
         t[0] = rig.elapsed();
         rig.context->set(Frequency, 22050);
-        rig.play(250);
+        rig.play(300);
         t[1] = rig.elapsed();
         rig.close();
         mix = readMix();
@@ -166,8 +196,8 @@ TEST_F(Output, AmbientFrequencyChangesThePitch) {
             n += (mix.left[i] < 0) != (mix.left[i + 1] < 0);
         return n / ((to - from) / 1000) / 2; // cycles per second
     };
-    EXPECT_NEAR(crossings(100, t[0] - 20), 440, 20);
-    EXPECT_NEAR(crossings(t[0] + 60, t[1] - 20), 220, 15);
+    EXPECT_NEAR(crossings(100, t[0] - TRAIL), 440, 20);
+    EXPECT_NEAR(crossings(t[0] + LEAD, t[1] - TRAIL), 220, 15);
 }
 
 // Wave files of every common layout play, at their own rate.
@@ -189,8 +219,8 @@ TEST_F(Output, CommonWaveLayoutsPlay) {
             const std::wstring wide(name.begin(), name.end());
             iSound* s = CreateSound(wide.c_str(), AMBIENT_SOUND, true, true, 0);
             const double from = rig.elapsed();
-            rig.play(150);
-            windows.emplace_back(from + 50, rig.elapsed() - 10);
+            rig.play(250);
+            windows.emplace_back(from + LEAD, rig.elapsed() - TRAIL);
             s->Delete();
             i++;
         }
