@@ -37,6 +37,12 @@ class Dialog : public iUserDialog {
 public:
     bool show() override {
         note("dialog.show");
+        auto& answers = recording().dialogAnswers;
+        if (!answers.empty()) {
+            const bool answer = answers.front();
+            answers.erase(answers.begin());
+            return answer;
+        }
         return recording().dialogAnswer;
     }
     void Delete() override {
@@ -184,7 +190,11 @@ public:
     void initialize(unsigned) override { note("design.initialize"); }
     void reset(unsigned) override { note("design.reset"); }
     void restore(unsigned) override { note("design.restore"); }
-    void update(unsigned) override { note("design.update"); }
+    void update(unsigned) override {
+        note("design.update");
+        if (recording().onFrame)
+            recording().onFrame();
+    }
     void Delete() override {
         note("design.Delete");
         delete this;
