@@ -440,4 +440,35 @@ TEST_F(DesignTest, ResetRestartsThePuzzlesButNotTheClock) {
     EXPECT_TRUE(design->isTimeUp());
 }
 
+TEST_F(DesignTest, AfterAnEscapeAReconfigurationMakesThePuzzlesPlayableAgain) {
+    const Matrix upright = design->getBoard()->rotation();
+    solvePuzzle(ZOMBIE_SPOT);
+    solveRiddles();
+    solvePuzzle(PYRAMID_SPOT);
+    standAt(EXIT_SPOT);
+    frame(clock += 20);
+    ASSERT_TRUE(design->hasEnded());
+
+    design->reset(clock += 1000);
+    EXPECT_FALSE(context->cameraLocked());
+    EXPECT_FALSE(design->hasEnded());
+    for (int r = 0; r < 3; ++r)
+        EXPECT_FALSE(design->isSolved(r));
+    // The board stands as it was made, no longer turned to the player of the ending.
+    const Matrix board = design->getBoard()->rotation();
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(upright.m[r][c], board.m[r][c], 1e-5);
+
+    standAt(ZOMBIE_SPOT);
+    const Vector p = position();
+    press(EXAMINE);
+    EXPECT_TRUE(context->cameraLocked());
+    EXPECT_TRUE(design->isPanelShown());
+    EXPECT_VECTOR_NEAR(ahead(p, heading(), 47), design->getBoard()->position(), 1e-3);
+    // The clock of the first game still runs.
+    frame(clock = design->getGameStart() + TIME_LIMIT);
+    EXPECT_TRUE(design->isTimeUp());
+}
+
 } // namespace
