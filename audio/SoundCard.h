@@ -1,13 +1,27 @@
 #pragma once
+// The audio output: the device, one shared ambient bus, the listener of the local sounds and the
+// loader of wave files. Publishes the ambient frequency and the volume range in the context and,
+// once per frame, applies frequency and volume and moves the listener to the camera.
 #include "engine/Context.h"
 #include "engine/Handles.h"
+
+class iSoundOutput;
+class iSoundLoader;
+class iSoundPath;
 
 class iSoundCard {
 public:
     virtual bool setup(WindowHandle hwnd) = 0;
     virtual void update() = 0;
+    virtual void release() = 0;
     virtual void Delete() = 0;
     virtual ~iSoundCard() = default;
 };
 
 iSoundCard* CreateSoundCard(iContext* context);
+
+// What the segments play on, through the process-wide sound card; null while there is no card or
+// it is not set up.
+iSoundOutput* soundCardPerformance();
+iSoundLoader* soundCardLoader();
+iSoundPath* soundCardAmbientPath();

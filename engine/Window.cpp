@@ -98,11 +98,12 @@ public:
         return true;
     }
 
-    void wait() override { SDL_WaitEvent(nullptr); }
+    // Plain sleeps rather than SDL's event waits: SDL's X11 backend hands focus changes out only
+    // at a later pump (a wait with no end could sleep through the activation it waits for), and
+    // its wake-up machinery can address a window that a reconfiguration has just destroyed.
+    void wait() override { SDL_Delay(10); }
 
-    void waitFor(unsigned milliseconds) override {
-        SDL_WaitEventTimeout(nullptr, static_cast<int>(milliseconds));
-    }
+    void waitFor(unsigned milliseconds) override { SDL_Delay(milliseconds); }
 
     void resize() override {
         if (!hwnd)

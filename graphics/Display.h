@@ -1,23 +1,46 @@
 #pragma once
+// The graphics card component: lists adapters and modes, creates the drawing device on the game
+// window, loads and draws the level and frames every picture.
 #include "engine/Context.h"
 #include "engine/Handles.h"
+#include "graphics/Platform.h"
 
 class iDisplay {
 public:
     virtual bool interrogate(WindowHandle hwnd) = 0;
     virtual void configure() = 0;
     virtual bool setup(WindowHandle hwnd) = 0;
+    virtual int allocateLightSlot() = 0;
     virtual bool restore() = 0;
     virtual void beginDrawFrame() = 0;
     virtual void alphaBlendOn() = 0;
     virtual void alphaBlendOff() = 0;
     virtual void beginDrawHUD() = 0;
     virtual void endDrawFrame() = 0;
+    virtual iGraphicsDevice* getDevice() const = 0;
+    virtual int getWidth() const = 0;
+    virtual int getHeight() const = 0;
+    virtual iSpriteBatch* getFontManager() const = 0;
     virtual void resize() = 0;
     virtual void suspend() = 0;
+    virtual void releaseLightSlot(int index) = 0;
     virtual void release() = 0;
     virtual void Delete() = 0;
+    // Writes the back buffer as drawn so far (call it before endDrawFrame) to a PNG file.
+    virtual bool saveFrame(const char* path) = 0;
+    // The back buffer as drawn so far, top row first, R, G, B, A bytes; width x height pixels.
+    virtual bool readFrame(unsigned char* rgba, int width, int height) = 0;
+    // Saves the next frame to a PNG file just before it is presented.
+    virtual void saveNextFrame(const char* path) = 0;
     virtual ~iDisplay() = default;
 };
 
+// The display on the machine's own graphics.
 iDisplay* CreateDisplay(iContext* context);
+// The display on the given graphics system, which it then owns.
+iDisplay* CreateDisplay(iContext* context, iGraphicsSystem* system);
+// The one display of the process, or null: the device halves reach the device through it.
+iDisplay* DisplayAddress();
+
+// Writes RGBA pixels, top row first, to a PNG file.
+bool writePng(const char* path, const unsigned char* rgba, int width, int height);

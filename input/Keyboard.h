@@ -1,4 +1,5 @@
 #pragma once
+// The keyboard: buffered key events of each frame turned into the 80 key states of the Context.
 #include "engine/Context.h"
 #include "engine/Handles.h"
 
@@ -8,8 +9,16 @@ public:
     virtual bool restore() = 0;
     virtual void update() = 0;
     virtual void suspend() = 0;
+    virtual void release() = 0;
     virtual void Delete() = 0;
     virtual ~iKeyboard() = default;
 };
 
 iKeyboard* CreateKeyboard(Instance instance, iContext* context);
+
+// The key index (0 to 79, the order of the KeyNames table) of an SDL scancode, or -1 for a key
+// the game does not know.
+int keyIndex(int scancode);
+
+// Events the keyboard buffers between two updates; later ones are lost.
+constexpr int KEYBOARD_BUFFER = 30;

@@ -1,4 +1,5 @@
 #pragma once
+// The mouse: the summed motion and the button presses of each frame, published in the Context.
 #include "engine/Context.h"
 #include "engine/Handles.h"
 
@@ -8,8 +9,12 @@ public:
     virtual bool restore() = 0;
     virtual void update() = 0;
     virtual void suspend() = 0;
+    virtual void release() = 0;
     virtual void Delete() = 0;
     virtual ~iMouse() = default;
 };
 
 iMouse* CreateMouse(Instance instance, iContext* context);
+
+// Events the mouse buffers between two updates; later ones are lost.
+constexpr int MOUSE_BUFFER = 30;

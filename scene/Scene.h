@@ -1,8 +1,13 @@
 #pragma once
+// The Scene coordinator: owns every object and texture of the running game, draws the objects in
+// two passes (opaque, then blended) and passes device loss and release on to them.
 #include "engine/Context.h"
 
 class iObject;
 class iTexture;
+
+constexpr int MAX_OBJECTS = 50;
+constexpr int MAX_TEXTURES = 50;
 
 class iScene {
 public:
@@ -14,6 +19,12 @@ public:
     virtual bool removeTexture(iTexture* texture) = 0;
     virtual bool removeObject(iObject* object) = 0;
     virtual void Delete() = 0;
+    // Read-only views of the slot tables (count includes holes; a hole reads null), for the
+    // game's checks and the tests.
+    virtual int objectCount() const = 0;
+    virtual iObject* objectAt(int slot) const = 0;
+    virtual int textureCount() const = 0;
+    virtual iTexture* textureAt(int slot) const = 0;
     virtual ~iScene() = default;
 };
 

@@ -11,11 +11,10 @@ Vector Frame::position() const { return translationOf(matrix); }
 Matrix Frame::rotation() const { return rotationPart(matrix); }
 Vector Frame::orientation(char c) const { return axis(matrix, c); }
 
-void Frame::transformBy(const iFrame& other) {
-    matrix.rotate(other.rotation());
-    const Vector p = other.position();
-    matrix.translate(p.x, p.y, p.z);
-}
+// Composes the whole placement, so that an offset from a turned parent turns with it: turning the
+// axes alone and adding the parent's position would leave a child off to the side of where it
+// was drawn while attached.
+void Frame::transformBy(const iFrame& other) { matrix *= other.world(); }
 
 Matrix Frame::world() const {
     Matrix w = matrix;

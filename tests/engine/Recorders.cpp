@@ -53,6 +53,12 @@ public:
     bool store(DialogHandle) override { return true; }
     bool show() override {
         note("dialog.show");
+        auto& answers = recording().dialogAnswers;
+        if (!answers.empty()) {
+            const bool answer = answers.front();
+            answers.erase(answers.begin());
+            return answer;
+        }
         return recording().dialogAnswer;
     }
     void Delete() override {
@@ -67,6 +73,7 @@ public:
     bool restore() override { return succeeds("keyboard.restore"); }
     void update() override { note("keyboard.update"); }
     void suspend() override { note("keyboard.suspend"); }
+    void release() override { note("keyboard.release"); }
     void Delete() override {
         note("keyboard.Delete");
         delete this;
@@ -79,6 +86,7 @@ public:
     bool restore() override { return succeeds("mouse.restore"); }
     void update() override { note("mouse.update"); }
     void suspend() override { note("mouse.suspend"); }
+    void release() override { note("mouse.release"); }
     void Delete() override {
         note("mouse.Delete");
         delete this;
@@ -92,6 +100,7 @@ public:
     bool restore() override { return succeeds("joystick.restore"); }
     void update() override { note("joystick.update"); }
     void suspend() override { note("joystick.suspend"); }
+    void release() override { note("joystick.release"); }
     void Delete() override {
         note("joystick.Delete");
         delete this;
@@ -112,6 +121,16 @@ public:
     void resize() override { note("display.resize"); }
     void suspend() override { note("display.suspend"); }
     void release() override { note("display.release"); }
+    // Operations the engine does not call.
+    int allocateLightSlot() override { return -1; }
+    void releaseLightSlot(int) override {}
+    iGraphicsDevice* getDevice() const override { return nullptr; }
+    int getWidth() const override { return 0; }
+    int getHeight() const override { return 0; }
+    iSpriteBatch* getFontManager() const override { return nullptr; }
+    bool saveFrame(const char*) override { return false; }
+    bool readFrame(unsigned char*, int, int) override { return false; }
+    void saveNextFrame(const char*) override {}
     void Delete() override {
         note("display.Delete");
         delete this;
@@ -122,6 +141,7 @@ class SoundCard : public iSoundCard {
 public:
     bool setup(WindowHandle) override { return succeeds("soundCard.setup"); }
     void update() override { note("soundCard.update"); }
+    void release() override { note("soundCard.release"); }
     void Delete() override {
         note("soundCard.Delete");
         delete this;
@@ -139,6 +159,10 @@ public:
     void release() override { note("scene.release"); }
     bool removeTexture(iTexture*) override { return false; }
     bool removeObject(iObject*) override { return false; }
+    int objectCount() const override { return 0; }
+    iObject* objectAt(int) const override { return nullptr; }
+    int textureCount() const override { return 0; }
+    iTexture* textureAt(int) const override { return nullptr; }
     void Delete() override {
         note("scene.Delete");
         delete this;
@@ -151,6 +175,11 @@ public:
     void reset(unsigned) override { note("viewing.reset"); }
     void restore(unsigned) override { note("viewing.restore"); }
     void update(unsigned) override { note("viewing.update"); }
+    bool add(iCamera*) override { return false; }
+    void refreshText() override {}
+    bool remove(iCamera*) override { return false; }
+    int cameraCount() const override { return 0; }
+    iCamera* cameraAt(int) const override { return nullptr; }
     void Delete() override {
         note("viewing.Delete");
         delete this;
@@ -162,6 +191,10 @@ public:
     void restore(unsigned) override { note("lighting.restore"); }
     void update() override { note("lighting.update"); }
     void suspend() override { note("lighting.suspend"); }
+    bool add(iLight*) override { return false; }
+    bool remove(iLight*) override { return false; }
+    int lightCount() const override { return 0; }
+    iLight* lightAt(int) const override { return nullptr; }
     void Delete() override {
         note("lighting.Delete");
         delete this;
@@ -170,12 +203,17 @@ public:
 
 class Audio : public iAudio {
 public:
-    void initialize(unsigned) override { note("audio.initialize"); }
+    bool initialize(unsigned) override {
+        note("audio.initialize");
+        return true;
+    }
+    bool add(iSound*) override { return false; }
     void reset(unsigned) override { note("audio.reset"); }
     void restore(unsigned) override { note("audio.restore"); }
     void update(unsigned) override { note("audio.update"); }
     void render(unsigned) override { note("audio.render"); }
     void suspend() override { note("audio.suspend"); }
+    bool remove(iSound*) override { return false; }
     void Delete() override {
         note("audio.Delete");
         delete this;
@@ -191,6 +229,17 @@ public:
     void draw() override { note("hud.draw"); }
     void suspend() override { note("hud.suspend"); }
     void release() override { note("hud.release"); }
+    void setBackground(iTexture*) override {}
+    bool add(iText*) override { return false; }
+    bool remove(iText*) override { return false; }
+    float getX() const override { return 0; }
+    float getY() const override { return 0; }
+    float getWidth() const override { return 0; }
+    float getHeight() const override { return 0; }
+    int textCount() const override { return 0; }
+    iText* textAt(int) const override { return nullptr; }
+    bool isVisible() const override { return false; }
+    int getFps() const override { return 0; }
     void Delete() override {
         note("hud.Delete");
         delete this;
@@ -202,7 +251,11 @@ public:
     void initialize(unsigned) override { note("design.initialize"); }
     void reset(unsigned) override { note("design.reset"); }
     void restore(unsigned) override { note("design.restore"); }
-    void update(unsigned) override { note("design.update"); }
+    void update(unsigned) override {
+        note("design.update");
+        if (recording().onFrame)
+            recording().onFrame();
+    }
     void Delete() override {
         note("design.Delete");
         delete this;

@@ -10,10 +10,14 @@ struct Recording {
     std::vector<std::string> calls;
     bool dialogAnswer = true;         // what show() returns
     std::set<std::string> failing;    // "keyboard.setup", "window.setup", ...
+    std::function<void()> onFrame;    // runs in every design update
+    std::vector<bool> dialogAnswers;  // answers for the next shows, before dialogAnswer
     void clear() {
         calls.clear();
         dialogAnswer = true;
         failing.clear();
+        onFrame = nullptr;
+        dialogAnswers.clear();
     }
     // The calls recorded since the first one that starts with prefix.
     std::vector<std::string> from(const std::string& first) const;

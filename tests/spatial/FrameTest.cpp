@@ -46,6 +46,17 @@ TEST(Frame, TransformByBakesInTheOthersPlacement) {
     EXPECT_NEAR(frame.position().x, 11, 1e-6f);
     EXPECT_NEAR(frame.position().y, 2, 1e-6f);
     EXPECT_NEAR(frame.position().z, 3, 1e-6f);
+
+    // A turned parent carries the child's offset round with it.
+    Frame turnedParent;
+    turnedParent.rotateY(PI / 2);
+    turnedParent.translate(10, 0, 0);
+    Frame child;
+    child.translate(1, 0, 0);
+    child.transformBy(turnedParent);
+    EXPECT_NEAR(child.position().x, 10, 1e-5f);
+    EXPECT_NEAR(child.position().z, 1, 1e-5f);
+    EXPECT_NEAR(child.orientation('x').z, 1, 1e-5f);
 }
 
 TEST(Frame, WorldAlwaysReportsAUnitW) {

@@ -1,0 +1,128 @@
+#include "audio/Segment.h"
+#include "audio/Sound.h"
+#include "audio/SoundCard.h"
+#include "audio/SoundOutput.h"
+#include "engine/Error.h"
+
+namespace {
+
+constexpr float MIN_DISTANCE = 10.0f;
+constexpr int CONE_OUTSIDE_VOLUME = -10000; // silent outside the cone
+constexpr float CONE_INSIDE_SHARE = 0.67f;
+
+class Segment : public iSegment {
+    iSoundClip* segment = nullptr;
+    iSoundPath* path = nullptr;
+    // The path's 3-D voice; held only for a path of the segment's own.
+    iSoundPath* buffer3D = nullptr;
+
+public:
+    Segment() = default;
+    Segment(const Segment&) = delete;
+    Segment& operator=(const Segment&) = delete;
+
+    ~Segment() override {
+        // The shared ambient bus carries other sounds on: only a path of our own is silenced.
+        if (path && buffer3D)
+            path->activate(false);
+        release();
+    }
+
+    iSegment* clone() const override { return new Segment(); }
+
+    bool load(iSound* sound, bool ambient, bool continuous) override {
+        iSoundOutput* performance = soundCardPerformance();
+        if (!performance)
+            return false;
+        bool ok = true;
+        if (ambient) {
+            if (!path) {
+                path = soundCardAmbientPath();
+                if (path)
+                    path->addRef();
+            }
+        } else {
+            if (!path) {
+                path = performance->create3DPath();
+                if (!path) {
+                    error(L"Segment::10 Couldn't make audio path for sound file ",
+                          sound->fileName());
+                    release();
+                    ok = false;
+                }
+            }
+            if (ok && !buffer3D) {
+                buffer3D = path;
+                buffer3D->addRef();
+            }
+        }
+        if (ok && !segment) {
+            iSoundLoader* loader = soundCardLoader();
+            segment = loader ? loader->load(filePath(sound->fullPath()).c_str()) : nullptr;
+            if (!segment) {
+                error(L"Segment::14 Couldn't load sound file ", sound->fileName());
+                return false;
+            }
+        }
+        if (ok) {
+            segment->setRepeats(continuous);
+        }
+        if (ok && buffer3D) {
+            buffer3D->setMinDistance(MIN_DISTANCE);
+            buffer3D->setConeOutsideVolume(CONE_OUTSIDE_VOLUME);
+            const float a = sound->coneAngle();
+            if (a != 0)
+                buffer3D->setConeAngles(static_cast<int>(a * CONE_INSIDE_SHARE),
+                                        static_cast<int>(a));
+            sound->update();
+        }
+        return ok;
+    }
+
+    void update(iSound* sound) override {
+        if (buffer3D) {
+            buffer3D->setPosition(sound->position());
+            buffer3D->setConeOrientation(sound->direction());
+        }
+    }
+
+    void play(iSound* sound, bool ambient, bool continuous) override {
+        if (!segment)
+            load(sound, ambient, continuous);
+        iSoundOutput* performance = soundCardPerformance();
+        if (segment && path && performance) {
+            performance->play(segment, path);
+            sound->showState(true);
+        }
+    }
+
+    void stop(iSound* sound) override {
+        iSoundOutput* performance = soundCardPerformance();
+        if (segment) {
+            if (performance)
+                performance->stop(segment);
+            sound->showState(false);
+        }
+    }
+
+    void markStopped(iSound* sound) override { sound->showState(false); }
+
+    void release() override {
+        auto drop = [](auto*& p) {
+            if (p)
+                p->Release();
+            p = nullptr;
+        };
+        drop(segment);
+        drop(buffer3D);
+        drop(path);
+    }
+
+    void Delete() override { delete this; }
+};
+
+} // namespace
+
+iSegment* CreateSegment() {
+    return new Segment();
+}

@@ -1,0 +1,544 @@
+// The escape from the laboratory: the world it is played in and the rules of every frame.
+#include "design/GameDesign.h"
+
+#include "audio/Sound.h"
+#include "hud/Text.h"
+#include "scene/Light.h"
+#include "scene/Object.h"
+#include "scene/Shapes.h"
+#include "scene/Texture.h"
+#include "spatial/Camera.h"
+
+#include <cstdlib>
+
+namespace {
+
+const wchar_t* const PICTURE_FILES[PICTURE_COUNT] = {
+    L"zombie_1.bmp",  L"zombie_2.bmp",  L"zombie_3.bmp", L"black-background.bmp",
+    L"solved_1.bmp",  L"riddle1.bmp",   L"pyramid.bmp",  L"pyramid_2.bmp",
+    L"pyramid_3.bmp", L"solution2.bmp", L"riddle2.bmp",  L"riddle3.bmp",
+    L"riddleu.bmp",   L"gameover.bmp",  L"end.bmp",      L"days_later.bmp",
+};
+
+// An area of the floor; only x and z count and every bound belongs to it.
+struct Zone {
+    float x0, x1, z0, z1;
+    bool contains(const Vector& p) const {
+        return p.x >= x0 && p.x <= x1 && p.z >= z0 && p.z <= z1;
+    }
+};
+
+constexpr Zone ZOMBIE_ZONE{137, 175, 48, 75};
+constexpr Zone PYRAMID_ZONE{1119, 1176, 1854, 1877};
+constexpr Zone RIDDLE_ZONE{158, 229, 950, 1008};
+constexpr Zone EXIT_ZONE{399, 478, -353, -329};
+
+// The actions the game reads (the camera and the HUD read the others).
+constexpr int FLASHLIGHT_ACTION = 5;
+constexpr int ROTATE_ACTION = 6;
+constexpr int SELECT_ACTION = 7;
+constexpr int EXAMINE_ACTION = 8;
+constexpr int ANSWER_1_ACTION = 9;
+constexpr int ANSWER_2_ACTION = 10;
+constexpr int ANSWER_3_ACTION = 11;
+
+// Sound types of the audio coordinator.
+constexpr int POSITIONED = 0;
+constexpr int AMBIENT = 2;
+
+Vector operator-(const Vector& a, const Vector& b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+Vector operator+(const Vector& a, const Vector& b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+
+// Moves x so that it stands k units ahead of the player at eye height: d is the player's position
+// less x's, hk the heading scaled to k.
+void putInFront(iFrame* x, const Vector& d, const Vector& hk) {
+    x->translate(d.x + hk.x, d.y, d.z + hk.z);
+}
+
+void hide(iFrame* x) {
+    x->translate(0, HIDDEN_OFFSET, 0);
+}
+
+// A matrix whose rotation is m's and whose translation is t.
+Matrix placedAt(Matrix m, const Vector& t) {
+    m.m[3][0] = t.x;
+    m.m[3][1] = t.y;
+    m.m[3][2] = t.z;
+    return m;
+}
+
+} // namespace
+
+const wchar_t* pictureFile(Picture picture) {
+    return picture >= 0 && picture < PICTURE_COUNT ? PICTURE_FILES[picture] : nullptr;
+}
+
+const wchar_t* const INFORMATION_TEXT =
+    L"Welcome to the zombie game\n"
+    L"\n"
+    L"Your character is a scientist in a secret underground military lab.\n"
+    L"The vaccine you were testing failed: it turned every test subject into a zombie.\n"
+    L"The infection ran through the laboratory overnight, and now you are the only one left.\n"
+    L"The doors sealed themselves when the alarm went off. The air will last 500 seconds.\n"
+    L"Three rooms hold the codes of the exit: two picture puzzles and a wall of riddles.\n"
+    L"Solve all three rooms, then reach the exit door before the time runs out.\n"
+    L"Keep your flashlight close. Listen for them in the dark. Do not stop moving.\n"
+    L"You must solve all the puzzles to unlock the exit door and earn your freedom.\n"
+    L"\n"
+    L"Keys:\n"
+    L"   Movement:                                      Toggle light: Q\n"
+    L"   W - Forward                                    Info textbox toggle: F\n"
+    L"   S - Backward                                  Display/hide the puzzle/riddle: R\n"
+    L"   A - Move left                                     Rotate puzzle section: T\n"
+    L"   D - Move right                                 Change puzzle section: Y\n"
+    L"   Freelook: Mouse                            Answer the riddle: 1 to 4";
+
+Design::Design(iContext* c) : context(c) {
+    lightHomes[0] = {205, 95, 69};
+    lightHomes[1] = {241, 95, 1011};
+    lightHomes[2] = {1185, 95, 1887};
+    lightHomes[3] = {371, 95, -332};
+    riddleLightMark = lightHomes[3];
+}
+
+iTexture* Design::texture(Picture picture) {
+    if (!textures[picture])
+        textures[picture] = CreateTexture(PICTURE_FILES[picture]);
+    return textures[picture];
+}
+
+void Design::initialize(unsigned now) {
+    // Sounds.
+    backgroundSound = CreateSound(context->getString(SoundFiles, 0), AMBIENT, true, true, 0);
+    newsSound = CreateSound(context->getString(SoundFiles, 2), AMBIENT, true, false, 500);
+    gameOverSound = CreateSound(context->getString(SoundFiles, 5), AMBIENT, true, false, 500);
+    leftSound = CreateSound(context->getString(SoundFiles, 3), POSITIONED, true, true, 500);
+    leftSound->translate(-143, 90, 551);
+    leftSound->rotateY(3.14f);
+    rightSound = CreateSound(context->getString(SoundFiles, 4), POSITIONED, true, true, 500);
+    rightSound->translate(1415, 90, 1286);
+    rightSound->rotateY(3.14f);
+
+    const Colour white(1, 1, 1, 1);
+    const Colour grey(0.7f, 0.7f, 0.7f, 1);
+    const Colour red(1, 0, 0, 1);
+
+    context->setVector(AmbientColour, 0.09f, 0.09f, 0.09f);
+
+    // Lights.
+    zombieRoomLight = CreatePointLight(white, white, white, context, 150, true, 1, 0, 0);
+    zombieRoomLight->translate(lightHomes[0].x, lightHomes[0].y, lightHomes[0].z);
+    riddleRoomLight = CreatePointLight(white, white, white, context, 150, true, 1, 0, 0);
+    riddleRoomLight->translate(lightHomes[1].x, lightHomes[1].y, lightHomes[1].z);
+    pyramidRoomLight = CreatePointLight(white, white, white, context, 150, true, 1, 0, 0);
+    pyramidRoomLight->translate(lightHomes[2].x, lightHomes[2].y, lightHomes[2].z);
+    exitLight = CreatePointLight(white, white, white, context, 300, false, 1, 0, 0);
+    exitLight->translate(lightHomes[3].x, lightHomes[3].y, lightHomes[3].z);
+    alarmLight = CreatePointLight(red, red, red, context, 40, true, 1, 0, 0);
+    alarmLight->translate(510, 180, -336);
+    redLight = CreateDirectionalLight(red, red, red, context, false);
+    redLight->translate(175, 300, 75);
+    // The flashlight follows the camera through the context, so it is never placed.
+    flashlight = CreateSpotLight(white, white, white, context, 500, true, 0, 0.005f, 0,
+                                 degToRad(40), degToRad(20), 1);
+
+    // Textures of the first room and of the first riddle, in the order they are first needed.
+    texture(ZOMBIE_1);
+    texture(ZOMBIE_2);
+    texture(ZOMBIE_3);
+    texture(BLACK_BACKGROUND);
+    texture(SOLVED_1);
+    texture(RIDDLE_1);
+
+    camera = CreateCamera(context);
+
+    board = CreateBox(0, 0, 0, 80, 50, 1, grey);
+    board->attachTexture(texture(BLACK_BACKGROUND), 0);
+    boardPicture = BLACK_BACKGROUND;
+    board->translate(-180, HIDDEN_OFFSET, -90);
+    board->rotateX(degToRad(180));
+    board->rotateY(degToRad(120));
+
+    const Picture discPictures[3] = {ZOMBIE_1, ZOMBIE_2, ZOMBIE_3};
+    const float radii[3] = {17, 10, 5};
+    const float heights[3] = {0.1f, 1, 1};
+    for (int i = 0; i < 3; ++i) {
+        discs[i] = CreateCylinder(radii[i], heights[i], 100, grey);
+        discs[i]->attachTexture(texture(discPictures[i]), 0);
+        discs[i]->translate(-23, HIDDEN_OFFSET, 30);
+        discs[i]->rotateX(degToRad(90));
+        if (i == 0) {
+            zombiePicturesOn = true;
+            pyramidPicturesOn = false;
+        }
+    }
+    for (iObject* disc : discs)
+        disc->rotateY(degToRad(120));
+
+    solvedPlate = CreateBox(0, 0, 0, 32, 32, 1, grey);
+    solvedPlate->attachTexture(texture(SOLVED_1), 0);
+    solvedPlate->translate(-200, HIDDEN_OFFSET, -90);
+    solvedPlate->rotateX(degToRad(180));
+    solvedPlate->rotateY(degToRad(120));
+
+    riddlePlate = CreateBox(0, 0, 0, 32, 32, 1, grey);
+    riddlePlate->translate(-200, HIDDEN_OFFSET, -90);
+    riddlePlate->rotateX(degToRad(180));
+    riddlePlate->rotateY(degToRad(120));
+
+    context->setState(CameraLock, 0, 0);
+    camera->translate(-145, 90, -50);
+
+    // The HUD owns the text and shows it until the player hides the display.
+    CreateText(0.02f, 0.2f, 1.0f, 0.99f, TEXT_CENTER, INFORMATION_TEXT);
+
+    boardRest = board->world();
+    boardTurned = false;
+    lastUpdate = now;
+}
+
+void Design::reset(unsigned now) {
+    // A reconfiguration can come while a picture is up: put its room light back and take the
+    // riddle down, or the next showing would start from the wrong place.
+    if (panelShown)
+        hideRoomPanel();
+
+    panelShown = false;
+    for (int r = 0; r < ROOM_COUNT; ++r) {
+        solved[r] = false;
+        firstVisit[r] = true;
+    }
+    room = ZOMBIE_ROOM;
+    for (bool& answered : riddleSolved)
+        answered = false;
+    ended = false;
+    daysLater = false;
+    timeUp = false;
+
+    context->setState(CameraLock, 0, 0);
+    currentRiddle = 0;
+
+    // An ending turned the board towards the player; the puzzles need it upright again.
+    if (boardTurned) {
+        board->setMatrix(boardRest);
+        boardTurned = false;
+    }
+    hide(board);
+    for (iObject* disc : discs)
+        hide(disc);
+    hide(solvedPlate);
+
+    lastUpdate = now;
+}
+
+void Design::restore(unsigned now) {
+    lastUpdate = now;
+}
+
+void Design::hideRoomPanel() {
+    const Vector b = board->position();
+    hide(board);
+    if (room == RIDDLE_ROOM) {
+        hide(riddlePlate);
+    } else {
+        if (solved[room]) {
+            hide(solvedPlate);
+        } else {
+            for (iObject* disc : discs)
+                hide(disc);
+        }
+        // The light stood 7 units ahead of the player and the board 47: it goes back by the
+        // board's offset from the light's home and the 40 units between them.
+        iLight* const light = room == ZOMBIE_ROOM ? zombieRoomLight : pyramidRoomLight;
+        const Vector l = lightHomes[room] - b;
+        const Vector h40 = 40.0f * context->getVector(CameraHeading);
+        light->translate(l.x + h40.x, l.y, l.z + h40.z);
+    }
+    panelShown = false;
+}
+
+void Design::toggleCameraLock() {
+    context->setState(CameraLock, 0, context->cameraLocked() ? 0 : 1);
+}
+
+void Design::showPictures(Picture first, Picture second, Picture third, Picture solvedPicture) {
+    discs[0]->attachTexture(texture(first), 0);
+    discs[1]->attachTexture(texture(second), 0);
+    discs[2]->attachTexture(texture(third), 0);
+    solvedPlate->attachTexture(texture(solvedPicture), 0);
+}
+
+// The endings switch sounds and lights that other steps may already have switched (a second game
+// over after a reconfiguration, a game over after an escape): each switch is made only when the
+// item is not yet in the wanted state, so a repeated step never turns them back.
+void Design::switchSound(iSound* sound, bool& on, bool wanted, unsigned now) {
+    if (on != wanted && sound->toggle(now))
+        on = wanted;
+}
+
+void Design::switchLight(iLight* light, bool& on, bool wanted, unsigned now) {
+    if (on != wanted)
+        on = light->toggle(now);
+}
+
+void Design::update(unsigned now) {
+    const Vector p = camera->position();
+
+    // The time limit, counted from the first frame; a player who has escaped is not caught by it.
+    if (!timeUp) {
+        if (frameCount == 0)
+            gameStart = now;
+        ++frameCount;
+        if (now - gameStart >= TIME_LIMIT && !ended)
+            gameOver(now, p);
+    }
+
+    // The alarm blinks on the light's own 500 ms guard and pauses briefly after each key action.
+    if (now - keyTime >= ALARM_PAUSE)
+        alarmLight->toggle(now);
+
+    // The exit, once every room is solved.
+    if (!timeUp && EXIT_ZONE.contains(p) && solved[0] && solved[1] && solved[2]) {
+        if (!ended) {
+            ended = true;
+            context->setState(CameraLock, 0, 1);
+            switchSound(leftSound, leftSoundOn, false, now);
+            switchSound(rightSound, rightSoundOn, false, now);
+            showPanel(p);
+            switchLight(exitLight, exitLightOn, true, now);
+            keyTime = now;
+        }
+        if (ended && !daysLater && now - keyTime >= DAYS_LATER_DELAY) {
+            daysLater = true;
+            showPanel(p);
+            switchSound(backgroundSound, backgroundSoundOn, false, now);
+            switchSound(newsSound, newsSoundOn, true, now);
+            keyTime = now;
+        }
+        if (daysLater && now - keyTime > BROADCAST_LENGTH && !newsStopped) {
+            switchSound(newsSound, newsSoundOn, false, now);
+            newsStopped = true;
+        }
+    }
+
+    if (context->pressed(FLASHLIGHT_ACTION))
+        flashlight->toggle(now);
+
+    // Examine: bring the room's picture up or send it away.
+    if (context->pressed(EXAMINE_ACTION) && now - keyTime >= KEY_GAP) {
+        keyTime = now;
+        if (ZOMBIE_ZONE.contains(p)) {
+            if (!ended)
+                toggleCameraLock();
+            if (pyramidPicturesOn) {
+                showPictures(ZOMBIE_1, ZOMBIE_2, ZOMBIE_3, SOLVED_1);
+                pyramidPicturesOn = false;
+                zombiePicturesOn = true;
+            }
+            room = ZOMBIE_ROOM;
+            if (firstVisit[ZOMBIE_ROOM]) {
+                shuffle();
+                firstVisit[ZOMBIE_ROOM] = false;
+                panelShown = false;
+            }
+            showPanel(p);
+        } else if (PYRAMID_ZONE.contains(p)) {
+            if (!ended)
+                toggleCameraLock();
+            if (zombiePicturesOn) {
+                showPictures(PYRAMID_1, PYRAMID_2, PYRAMID_3, SOLUTION_2);
+                pyramidPicturesOn = true;
+                zombiePicturesOn = false;
+            }
+            room = PYRAMID_ROOM;
+            if (firstVisit[PYRAMID_ROOM]) {
+                shuffle();
+                firstVisit[PYRAMID_ROOM] = false;
+                panelShown = false;
+            }
+            showPanel(p);
+        } else if (RIDDLE_ZONE.contains(p)) {
+            if (!ended)
+                toggleCameraLock();
+            room = RIDDLE_ROOM;
+            if (firstVisit[RIDDLE_ROOM])
+                panelShown = false;
+            showPanel(p);
+            firstVisit[RIDDLE_ROOM] = false;
+        }
+    }
+
+    // Answers to the riddle on show; a wrong key simply does nothing.
+    if (RIDDLE_ZONE.contains(p) && panelShown) {
+        const int answers[3] = {ANSWER_2_ACTION, ANSWER_1_ACTION, ANSWER_3_ACTION};
+        for (int k = 0; k < 3; ++k) {
+            if (context->pressed(answers[k]) && currentRiddle == k + 1) {
+                riddleSolved[k] = true;
+                panelShown = false;
+                showPanel(p);
+            }
+        }
+    }
+
+    if (context->pressed(SELECT_ACTION) && now - keyTime >= KEY_GAP) {
+        keyTime = now;
+        selectedDisc = selectedDisc >= 2 ? 0 : selectedDisc + 1;
+    }
+
+    if (context->pressed(ROTATE_ACTION) && now - keyTime >= KEY_GAP) {
+        keyTime = now;
+        if (!solved[room]) {
+            rotateDisc(selectedDisc);
+            if (discTurns[0] == 0 && discTurns[1] == 0 && discTurns[2] == 0) {
+                // The whole picture replaces the discs, 40 units ahead at eye height.
+                const Vector d = p - solvedPlate->position();
+                const Vector h = 40.0f * context->getVector(CameraHeading);
+                for (iObject* disc : discs)
+                    hide(disc);
+                solvedPlate->translate(d.x + h.x, d.y, d.z + h.z);
+                solved[room] = true;
+            }
+        }
+    }
+
+    lastUpdate = now;
+}
+
+void Design::gameOver(unsigned now, const Vector& p) {
+    context->setState(CameraLock, 0, 1);
+    timeUp = true;
+    // The ending picture takes the place of whatever the player was looking at.
+    if (panelShown)
+        hideRoomPanel();
+    switchLight(exitLight, exitLightOn, true, now);
+    showPanel(p);
+    switchSound(gameOverSound, gameOverSoundOn, true, now);
+    switchSound(backgroundSound, backgroundSoundOn, false, now);
+    switchSound(leftSound, leftSoundOn, false, now);
+    switchSound(rightSound, rightSoundOn, false, now);
+    ended = true;
+}
+
+void Design::shuffle() {
+    // The generator is never seeded, so every run deals the same puzzle.
+    for (int d = 0; d < 3; ++d) {
+        const int n = std::rand() % 4 + 1;
+        for (int i = 0; i < n; ++i)
+            rotateDisc(d);
+    }
+}
+
+void Design::rotateDisc(int d) {
+    // Turned upright first, so that the quarter turn is about the disc's own face.
+    for (iObject* disc : discs)
+        disc->rotateY(degToRad(-120));
+    discs[d]->rotateZ(degToRad(90));
+    discTurns[d] += 1;
+    for (iObject* disc : discs)
+        disc->rotateY(degToRad(120));
+    for (int& turns : discTurns)
+        if (turns > 3)
+            turns = 0;
+}
+
+void Design::showEnding(const Vector& p, Picture picture) {
+    board->attachTexture(texture(picture), 0);
+    boardPicture = picture;
+    const Vector eye = context->getVector(CameraPosition);
+    const Vector heading = context->getVector(CameraHeading);
+    const Vector up = context->getVector(CameraUp);
+    // Square to the player: the view turned round, 47 units ahead, lit from behind the player.
+    const Matrix m = view(-eye, -heading, -up);
+    board->setMatrix(placedAt(m, p + 47.0f * heading));
+    exitLight->setMatrix(placedAt(m, p - 40.0f * heading));
+    boardTurned = true;
+}
+
+void Design::showPanel(const Vector& p) {
+    const Vector b = board->position();
+    const Vector r = riddlePlate->position();
+    Vector dC[3];
+    for (int i = 0; i < 3; ++i)
+        dC[i] = p - discs[i]->position();
+    const Vector dB = p - b;
+    const Vector dR = p - r;
+    const Vector h = context->getVector(CameraHeading);
+    const Vector h47 = 47.0f * h, h40 = 40.0f * h, h39 = 39.0f * h, h38 = 38.0f * h;
+
+    if (timeUp) {
+        showEnding(p, GAME_OVER);
+        return;
+    }
+    if (ended) {
+        showEnding(p, daysLater ? DAYS_LATER : END);
+        return;
+    }
+
+    if (room == ZOMBIE_ROOM || room == PYRAMID_ROOM) {
+        const Vector home = lightHomes[room];
+        iLight* const light = room == ZOMBIE_ROOM ? zombieRoomLight : pyramidRoomLight;
+        if (!panelShown) {
+            putInFront(board, dB, h47);
+            if (!solved[room]) {
+                putInFront(discs[0], dC[0], h40);
+                putInFront(discs[1], dC[1], h39);
+                putInFront(discs[2], dC[2], h38);
+            } else {
+                // The solved picture keeps its place relative to the board.
+                putInFront(solvedPlate, dB, h47);
+            }
+            panelShown = true;
+            // The light comes from its home to 7 units ahead, between the player and picture.
+            const Vector lNow = home - board->position();
+            light->translate(-(lNow.x + h40.x), -lNow.y, -(lNow.z + h40.z));
+        } else {
+            hideRoomPanel();
+        }
+        return;
+    }
+
+    // The riddle room.
+    Picture picture;
+    if (!riddleSolved[0]) {
+        picture = RIDDLE_1;
+        currentRiddle = 1;
+    } else if (!riddleSolved[1]) {
+        picture = RIDDLE_2;
+        currentRiddle = 2;
+    } else if (!riddleSolved[2]) {
+        picture = RIDDLE_3;
+        currentRiddle = 3;
+    } else {
+        picture = RIDDLE_U;
+        currentRiddle = 4;
+        solved[RIDDLE_ROOM] = true;
+    }
+    riddlePlate->attachTexture(texture(picture), 0);
+    riddlePicture = picture;
+    if (!panelShown) {
+        putInFront(board, dB, h47);
+        putInFront(riddlePlate, dR, h40);
+        panelShown = true;
+        // The first showing brings the room light from its home to 40 units behind the player;
+        // it stays there, lighting the room for every later showing.
+        if (riddleLightMark.x != lightHomes[1].x) {
+            riddleLightMark = lightHomes[1];
+            const Vector l = lightHomes[1] - p;
+            riddleRoomLight->translate(-(l.x + h40.x), -l.y, -(l.z + h40.z));
+        }
+    } else {
+        hideRoomPanel();
+    }
+}
+
+void Design::Delete() {
+    delete this;
+}
+
+iDesign* CreateDesign(iContext* context) {
+    return new Design(context);
+}

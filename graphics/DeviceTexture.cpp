@@ -1,0 +1,94 @@
+#include "graphics/DeviceTexture.h"
+
+#include "engine/Error.h"
+#include "graphics/Display.h"
+#include "scene/Texture.h"
+
+namespace {
+
+constexpr unsigned OPAQUE_BLACK = 0xFF000000;
+
+iGraphicsDevice* currentDevice() {
+    const iDisplay* display = DisplayAddress();
+    return display ? display->getDevice() : nullptr;
+}
+
+class DeviceTexture : public iDeviceTexture {
+    iSurface* texture = nullptr;
+
+public:
+    DeviceTexture() = default;
+    DeviceTexture(const DeviceTexture&) = delete;
+    DeviceTexture& operator=(const DeviceTexture&) = delete;
+    ~DeviceTexture() override { suspend(); }
+
+    iDeviceTexture* clone() const override { return new DeviceTexture(); }
+
+    void load(iTexture* owner, int width, int height, unsigned colourKey) override {
+        const wchar_t* file = owner ? owner->file() : nullptr;
+        if (!file)
+            return;
+        iGraphicsDevice* device = currentDevice();
+        char reason[512] = {};
+        texture = device ? device->createTexture(filePath(file).c_str(), width, height, colourKey,
+                                                 reason, sizeof reason)
+                         : nullptr;
+        if (!texture)
+            error(L"DeviceTexture::11 Failed to load texture from file");
+    }
+
+    void attach(iTexture* owner, int stage, unsigned filter) override {
+        if (!texture)
+            load(owner, 0, 0, 0);
+        iGraphicsDevice* device = currentDevice();
+        if (!texture || !device)
+            return;
+        device->setTexture(stage, texture);
+        if (filter & TEX_MIN_POINT)
+            device->setMinFilter(stage, FILTER_POINT);
+        else if (filter & TEX_MIN_LINEAR)
+            device->setMinFilter(stage, FILTER_LINEAR);
+        else if (filter & TEX_MIN_ANISOTROPIC)
+            device->setMinFilter(stage, FILTER_ANISOTROPIC);
+        if (filter & TEX_MAG_POINT)
+            device->setMagFilter(stage, FILTER_POINT);
+        else if (filter & TEX_MAG_LINEAR)
+            device->setMagFilter(stage, FILTER_LINEAR);
+        else if (filter & TEX_MAG_ANISOTROPIC)
+            device->setMagFilter(stage, FILTER_ANISOTROPIC);
+    }
+
+    void detach(int stage) override {
+        iGraphicsDevice* device = currentDevice();
+        if (texture && device)
+            device->setTexture(stage, nullptr);
+    }
+
+    void draw(iTexture* owner, float x, float y, float width, float height,
+              unsigned char alpha) override {
+        const iDisplay* display = DisplayAddress();
+        if (!display)
+            return;
+        const float w = static_cast<float>(display->getWidth());
+        const float h = static_cast<float>(display->getHeight());
+        if (!texture)
+            load(owner, static_cast<int>(w * width), static_cast<int>(h * height), OPAQUE_BLACK);
+        iSpriteBatch* sprite = display->getFontManager();
+        if (texture && sprite)
+            sprite->draw(texture, w * x, h * y, static_cast<unsigned>(alpha) << 24 | 0xFFFFFFu);
+    }
+
+    void suspend() override {
+        if (texture)
+            texture->Delete();
+        texture = nullptr;
+    }
+    void release() override { suspend(); }
+    void Delete() override { delete this; }
+};
+
+} // namespace
+
+iDeviceTexture* CreateDeviceTexture() {
+    return new DeviceTexture();
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The device half of a texture: the picture on the device, loaded at first use.
+
+class iTexture;
+
+// Filter flags; within each group the first set flag wins, a group with none leaves the stage.
+enum TextureFilterFlag : unsigned {
+    TEX_MIN_POINT = 1,
+    TEX_MIN_LINEAR = 2,
+    TEX_MIN_ANISOTROPIC = 4,
+    TEX_MAG_POINT = 8,
+    TEX_MAG_LINEAR = 16,
+    TEX_MAG_ANISOTROPIC = 32,
+};
+
+class iDeviceTexture {
+public:
+    virtual iDeviceTexture* clone() const = 0;
+    virtual void load(iTexture* owner, int width, int height, unsigned colourKey) = 0;
+    virtual void attach(iTexture* owner, int stage, unsigned filter) = 0;
+    virtual void detach(int stage) = 0;
+    virtual void draw(iTexture* owner, float x, float y, float width, float height,
+                      unsigned char alpha) = 0;
+    virtual void suspend() = 0;
+    virtual void release() = 0;
+    virtual void Delete() = 0;
+    virtual ~iDeviceTexture() = default;
+};
+
+iDeviceTexture* CreateDeviceTexture();

@@ -1,0 +1,84 @@
+#include "graphics/Font.h"
+
+#include "engine/Error.h"
+#include "graphics/Display.h"
+#include "hud/Text.h"
+
+namespace {
+
+constexpr const char* TYPEFACE = "Arial";
+constexpr int CELL_HEIGHT = 15;
+constexpr int NORMAL_WEIGHT = 400;
+constexpr unsigned OPAQUE_WHITE = 0xFFFFFFFF;
+
+class Font : public iFont {
+    unsigned format;
+    iDeviceFont* font = nullptr;
+
+public:
+    explicit Font(unsigned format_ = 0) : format(format_) {}
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+    ~Font() override { release(); }
+
+    iFont* clone() const override { return new Font(format); }
+
+    bool restore() override { return font && font->onResetDevice(); }
+
+    void draw(const iText* text) override {
+        const iDisplay* display = DisplayAddress();
+        iGraphicsDevice* device = display ? display->getDevice() : nullptr;
+        if (!font && text) {
+            format = TextFormat(text->getFlags());
+            font = device ? device->createFont(TYPEFACE, CELL_HEIGHT, NORMAL_WEIGHT) : nullptr;
+            if (!font)
+                error(L"Font::10 Failed to create the font object");
+        }
+        iSpriteBatch* sprite = display ? display->getFontManager() : nullptr;
+        if (!sprite || !font || !text || !text->getText())
+            return;
+        const float w = static_cast<float>(display->getWidth());
+        const float h = static_cast<float>(display->getHeight());
+        const PixelRect rect{
+            static_cast<int>(w * text->getLeft()), static_cast<int>(h * text->getTop()),
+            static_cast<int>(w * text->getRight()), static_cast<int>(h * text->getBottom())};
+        font->drawText(sprite, text->getText(), rect, format, OPAQUE_WHITE);
+    }
+
+    void suspend() override {
+        if (font)
+            font->onLostDevice();
+    }
+    void release() override {
+        suspend();
+        if (font)
+            font->Delete();
+        font = nullptr;
+    }
+    void Delete() override { delete this; }
+};
+
+} // namespace
+
+unsigned TextFormat(unsigned flags) {
+    if (flags == TEXT_DEFAULT)
+        flags = TEXT_LEFT | TEXT_TOP;
+    unsigned format = 0;
+    if (flags & TEXT_LEFT)
+        format |= FORMAT_LEFT;
+    else if (flags & TEXT_RIGHT)
+        format |= FORMAT_RIGHT;
+    else if (flags & TEXT_CENTER)
+        format |= FORMAT_CENTER;
+    if (flags & TEXT_TOP)
+        format |= FORMAT_TOP;
+    else if (flags & TEXT_BOTTOM)
+        format |= FORMAT_BOTTOM;
+    else if (flags & TEXT_MIDDLE)
+        format |= FORMAT_VCENTER;
+    return format;
+}
+
+iFont* CreateFont() {
+    return new Font();
+}

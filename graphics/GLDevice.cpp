@@ -1,0 +1,1367 @@
+// The graphics platform on SDL2 and OpenGL 3.3 core: one shader program reproduces the lit,
+// textured drawing the game asks for; pictures come through stb_image, text through SDL2_ttf
+// and the level mesh through Assimp.
+#include "graphics/GLShaders.h"
+#include "graphics/MeshImport.h"
+#include "graphics/Platform.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <assimp/Importer.hpp>
+#include <assimp/material.h>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+#include <epoxy/gl.h>
+#include <fontconfig/fontconfig.h>
+#include <stb_image.h>
+#include <stb_image_resize.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+constexpr int MAX_LIGHTS = 8;
+constexpr int MAX_STAGES = 8;
+
+// Every device gets a new generation; a resource of an older device only frees its memory, its
+// OpenGL objects died with that device's context.
+unsigned liveGeneration = 0;
+unsigned nextGeneration = 1;
+
+void copyMessage(char* message, int n, const char* text) {
+    if (message && n > 0) {
+        std::snprintf(message, static_cast<size_t>(n), "%s", text ? text : "");
+    }
+}
+
+Colour argbColour(unsigned c) {
+    return {static_cast<float>((c >> 16) & 0xFF) / 255.0f,
+            static_cast<float>((c >> 8) & 0xFF) / 255.0f, static_cast<float>(c & 0xFF) / 255.0f,
+            static_cast<float>((c >> 24) & 0xFF) / 255.0f};
+}
+
+// The SDL pixel format of each back-buffer format of the display's table.
+Uint32 sdlFormat(int format) {
+    switch (format) {
+    case FORMAT_X32:
+        return SDL_PIXELFORMAT_RGB888;
+    case FORMAT_A32:
+        return SDL_PIXELFORMAT_ARGB8888;
+    case FORMAT_A30_2:
+        return SDL_PIXELFORMAT_ARGB2101010;
+    case FORMAT_X15:
+        return SDL_PIXELFORMAT_RGB555;
+    case FORMAT_A16:
+        return SDL_PIXELFORMAT_ARGB1555;
+    case FORMAT_R16:
+        return SDL_PIXELFORMAT_RGB565;
+    default:
+        return SDL_PIXELFORMAT_UNKNOWN;
+    }
+}
+
+int tableFormat(Uint32 format) {
+    for (int f = 0; f < PIXEL_FORMAT_COUNT; ++f)
+        if (sdlFormat(f) == format)
+            return f;
+    return FORMAT_X32;
+}
+
+GLuint compileProgram(const char* vertexSource, const char* fragmentSource) {
+    auto compile = [](GLenum type, const char* source) {
+        const GLuint shader = glCreateShader(type);
+        glShaderSource(shader, 1, &source, nullptr);
+        glCompileShader(shader);
+        GLint ok = 0;
+        glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+        if (!ok) {
+            char log[1024] = {};
+            glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+            SDL_Log("shader: %s", log);
+            glDeleteShader(shader);
+            return 0u;
+        }
+        return shader;
+    };
+    const GLuint vs = compile(GL_VERTEX_SHADER, vertexSource);
+    const GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentSource);
+    if (!vs || !fs) {
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        return 0;
+    }
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetProgramInfoLog(program, sizeof log, nullptr, log);
+        SDL_Log("program: %s", log);
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+// Inverse of the upper 3 x 3 of a row-vector matrix; false when singular.
+bool inverse3(const Matrix& m, float out[3][3]) {
+    const float(*a)[4] = m.m;
+    const float c00 = a[1][1] * a[2][2] - a[1][2] * a[2][1];
+    const float c01 = a[1][2] * a[2][0] - a[1][0] * a[2][2];
+    const float c02 = a[1][0] * a[2][1] - a[1][1] * a[2][0];
+    const float det = a[0][0] * c00 + a[0][1] * c01 + a[0][2] * c02;
+    if (std::fabs(det) < 1e-20f)
+        return false;
+    const float s = 1.0f / det;
+    out[0][0] = c00 * s;
+    out[0][1] = (a[0][2] * a[2][1] - a[0][1] * a[2][2]) * s;
+    out[0][2] = (a[0][1] * a[1][2] - a[0][2] * a[1][1]) * s;
+    out[1][0] = c01 * s;
+    out[1][1] = (a[0][0] * a[2][2] - a[0][2] * a[2][0]) * s;
+    out[1][2] = (a[0][2] * a[1][0] - a[0][0] * a[1][2]) * s;
+    out[2][0] = c02 * s;
+    out[2][1] = (a[0][1] * a[2][0] - a[0][0] * a[2][1]) * s;
+    out[2][2] = (a[0][0] * a[1][1] - a[0][1] * a[1][0]) * s;
+    return true;
+}
+
+class GLDevice;
+
+// ---------------------------------------------------------------------------------------------
+class GLSurface final : public iSurface {
+public:
+    GLuint name = 0;
+    int w = 0, h = 0;
+    unsigned generation = 0;
+
+    int width() const override { return w; }
+    int height() const override { return h; }
+    void Delete() override {
+        if (generation == liveGeneration && name)
+            glDeleteTextures(1, &name);
+        delete this;
+    }
+};
+
+class GLVertexBuffer final : public iVertexBuffer {
+public:
+    GLuint vao = 0, vbo = 0;
+    int bytes = 0;
+    unsigned generation = 0;
+    std::vector<unsigned char> staging;
+
+    void* lock() override {
+        staging.assign(static_cast<size_t>(bytes), 0);
+        return staging.data();
+    }
+    void unlock() override {
+        if (staging.empty() || generation != liveGeneration)
+            return;
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glBufferData(GL_ARRAY_BUFFER, bytes, staging.data(), GL_STATIC_DRAW);
+        std::vector<unsigned char>().swap(staging);
+    }
+    int size() const override { return bytes; }
+    void Delete() override {
+        if (generation == liveGeneration) {
+            glDeleteVertexArrays(1, &vao);
+            glDeleteBuffers(1, &vbo);
+        }
+        delete this;
+    }
+};
+
+// The 32-byte vertex: position, normal, texture coordinates.
+void vertexLayout() {
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(12));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(24));
+}
+
+// ---------------------------------------------------------------------------------------------
+struct SpriteVertex {
+    float x, y, u, v;
+    unsigned char r, g, b, a;
+};
+
+class GLSpriteBatch final : public iSpriteBatch {
+    static constexpr int MAX_QUADS = 2048;
+    GLDevice* device;
+    GLuint vao = 0, vbo = 0, ibo = 0, program = 0, sampler = 0;
+    GLint bufferSizeLocation = -1;
+    std::vector<SpriteVertex> vertices;
+    GLuint texture = 0;
+    bool open = false;
+
+public:
+    unsigned generation = 0;
+
+    explicit GLSpriteBatch(GLDevice* device_);
+    bool begin() override;
+    void draw(iSurface* surface, float x, float y, unsigned colour) override;
+    bool end() override;
+    void onLostDevice() override {}
+    void onResetDevice() override {}
+    void Delete() override;
+
+    bool isOpen() const { return open; }
+    void flush();
+    // A region of a texture onto a pixel rectangle, cut to the clip rectangle.
+    void drawRegion(GLuint texture, float x0, float y0, float x1, float y1, float u0, float v0,
+                    float u1, float v1, unsigned colour, const PixelRect* clip);
+};
+
+// ---------------------------------------------------------------------------------------------
+// One typeface at one size with its glyphs in a texture, shared by every font of a device.
+struct Glyph {
+    float u0, v0, u1, v1;
+    int width, height; // of the rendered glyph
+    int offsetX;       // from the pen to the glyph's left edge
+    int advance;
+};
+
+class FontFace {
+    static constexpr int ATLAS = 512;
+    TTF_Font* font = nullptr;
+    GLuint atlas = 0;
+    int penX = 1, penY = 1, rowHeight = 0;
+    std::unordered_map<Uint32, Glyph> glyphs;
+    Glyph missing{};
+
+public:
+    std::string face;
+    int cellHeight = 0, weight = 0;
+    int lineHeight = 0;
+
+    bool open(const char* faceName, int height, int weight_);
+    ~FontFace();
+    GLuint texture() const { return atlas; }
+    const Glyph& glyph(Uint32 c);
+};
+
+std::string fontFile(const char* family) {
+    std::string file;
+    if (!FcInit())
+        return file;
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
+    if (!pattern)
+        return file;
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    if (match) {
+        FcChar8* path = nullptr;
+        if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path)
+            file = reinterpret_cast<const char*>(path);
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    return file;
+}
+
+bool FontFace::open(const char* faceName, int height, int weight_) {
+    face = faceName ? faceName : "";
+    cellHeight = height;
+    weight = weight_;
+    if (!TTF_WasInit() && TTF_Init() != 0)
+        return false;
+    const std::string file = fontFile(face.c_str());
+    if (file.empty())
+        return false;
+    // The height asked for is the cell height: find the point size whose font height it is.
+    for (int points = std::max(1, height / 2); points <= height * 2 && !font; ++points) {
+        TTF_Font* candidate = TTF_OpenFont(file.c_str(), points);
+        if (!candidate)
+            return false;
+        if (TTF_FontHeight(candidate) >= height)
+            font = candidate;
+        else
+            TTF_CloseFont(candidate);
+    }
+    if (!font)
+        return false;
+    TTF_SetFontKerning(font, 0);
+    TTF_SetFontHinting(font, TTF_HINTING_NORMAL);
+    if (weight >= 700)
+        TTF_SetFontStyle(font, TTF_STYLE_BOLD);
+    lineHeight = height;
+    glGenTextures(1, &atlas);
+    glBindTexture(GL_TEXTURE_2D, atlas);
+    std::vector<unsigned char> clear(static_cast<size_t>(ATLAS) * ATLAS * 4, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, ATLAS, ATLAS, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 clear.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    for (Uint32 c = 32; c < 127; ++c)
+        glyph(c);
+    return true;
+}
+
+FontFace::~FontFace() {
+    if (font)
+        TTF_CloseFont(font);
+    if (atlas && liveGeneration)
+        glDeleteTextures(1, &atlas);
+}
+
+const Glyph& FontFace::glyph(Uint32 c) {
+    const auto found = glyphs.find(c);
+    if (found != glyphs.end())
+        return found->second;
+    Glyph g{};
+    int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+    if (!font || TTF_GlyphMetrics32(font, c, &minx, &maxx, &miny, &maxy, &advance) != 0)
+        return missing;
+    g.advance = advance;
+    SDL_Surface* rendered = TTF_RenderGlyph32_Blended(font, c, SDL_Color{255, 255, 255, 255});
+    if (rendered) {
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ABGR8888, 0);
+        SDL_FreeSurface(rendered);
+        if (rgba && rgba->w > 0 && rgba->h > 0 && rgba->w < ATLAS && rgba->h < ATLAS) {
+            if (penX + rgba->w + 1 > ATLAS) {
+                penX = 1;
+                penY += rowHeight + 1;
+                rowHeight = 0;
+            }
+            if (penY + rgba->h + 1 <= ATLAS) {
+                glBindTexture(GL_TEXTURE_2D, atlas);
+                glPixelStorei(GL_UNPACK_ROW_LENGTH, rgba->pitch / 4);
+                glTexSubImage2D(GL_TEXTURE_2D, 0, penX, penY, rgba->w, rgba->h, GL_RGBA,
+                                GL_UNSIGNED_BYTE, rgba->pixels);
+                glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+                g.u0 = static_cast<float>(penX) / ATLAS;
+                g.v0 = static_cast<float>(penY) / ATLAS;
+                g.u1 = static_cast<float>(penX + rgba->w) / ATLAS;
+                g.v1 = static_cast<float>(penY + rgba->h) / ATLAS;
+                g.width = rgba->w;
+                g.height = rgba->h;
+                g.offsetX = std::min(0, minx);
+                penX += rgba->w + 1;
+                rowHeight = std::max(rowHeight, rgba->h);
+            }
+        }
+        if (rgba)
+            SDL_FreeSurface(rgba);
+    }
+    return glyphs.emplace(c, g).first->second;
+}
+
+class GLFont final : public iDeviceFont {
+    FontFace* face;
+
+public:
+    unsigned generation = 0;
+    explicit GLFont(FontFace* face_) : face(face_) {}
+    int drawText(iSpriteBatch* batch, const wchar_t* text, const PixelRect& rect, unsigned format,
+                 unsigned colour) override;
+    bool onLostDevice() override { return true; }
+    bool onResetDevice() override { return true; }
+    void Delete() override { delete this; }
+};
+
+// ---------------------------------------------------------------------------------------------
+class GLMesh final : public iMesh {
+public:
+    struct Range {
+        GLsizei first = 0, count = 0;
+    };
+    GLDevice* device = nullptr;
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    unsigned generation = 0;
+    std::vector<Material> materials;
+    std::vector<std::string> files;
+    std::vector<Range> ranges;
+
+    unsigned materialCount() const override { return static_cast<unsigned>(materials.size()); }
+    const Material& material(unsigned i) const override { return materials[i]; }
+    void drawSubset(unsigned i) override;
+    void Delete() override {
+        if (generation == liveGeneration) {
+            glDeleteVertexArrays(1, &vao);
+            glDeleteBuffers(1, &vbo);
+            glDeleteBuffers(1, &ibo);
+        }
+        delete this;
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+class GLDevice final : public iGraphicsDevice {
+    SDL_Window* window;
+    SDL_GLContext context;
+    PresentSettings settings;
+    GLuint program = 0;
+    GLuint samplers[MAX_STAGES] = {};
+    int minFilter[MAX_STAGES] = {};
+    int magFilter[MAX_STAGES] = {};
+    int maxAnisotropy = 1;
+    bool anisotropyAvailable = false;
+    float anisotropyLimit = 1;
+    GLSurface* stageTexture[MAX_STAGES] = {};
+
+    Matrix world{1}, view{1}, projection{1};
+    bool viewProjectionDirty = true;
+    DeviceLightRecord lights[MAX_LIGHTS];
+    bool lightOn[MAX_LIGHTS] = {};
+    bool lightsDirty = true;
+    DeviceMaterial material;
+    bool materialDirty = true;
+    unsigned ambientColour = 0;
+    bool specular = false;
+    int cullMode = CULL_CCW;
+    bool alphaBlend = false;
+    GLVertexBuffer* stream = nullptr;
+
+    struct {
+        GLint world, viewProjection, normalMatrix, diffuse, ambientMaterial, specular, emissive,
+            power, ambient, specularEnable, eye, lightCount, textured, picture;
+        GLint type[MAX_LIGHTS], lightDiffuse[MAX_LIGHTS], lightSpecular[MAX_LIGHTS],
+            lightAmbient[MAX_LIGHTS], position[MAX_LIGHTS], direction[MAX_LIGHTS],
+            range[MAX_LIGHTS], attenuation[MAX_LIGHTS], cone[MAX_LIGHTS];
+    } at{};
+
+    FontFace* fontFace = nullptr;
+
+public:
+    unsigned generation;
+    GLSpriteBatch* openBatch = nullptr;
+
+    GLDevice(SDL_Window* window_, SDL_GLContext context_, const PresentSettings& settings_);
+    ~GLDevice() override;
+    bool ready() const { return program != 0; }
+    GLDevice(const GLDevice&) = delete;
+    GLDevice& operator=(const GLDevice&) = delete;
+
+    int testCooperativeLevel() override { return DEVICE_FINE; }
+    bool reset(const PresentSettings& s) override {
+        settings = s;
+        return true;
+    }
+    bool clear(unsigned colour, float depth) override;
+    bool beginScene() override;
+    bool endScene() override { return true; }
+    bool present() override {
+        SDL_GL_SwapWindow(window);
+        return true;
+    }
+    void setTransform(int kind, const Matrix& m) override;
+    void setAmbient(unsigned colour) override { ambientColour = colour; }
+    void setCullMode(int mode) override {
+        cullMode = mode;
+        applyCull();
+    }
+    void setAlphaBlend(bool on) override {
+        alphaBlend = on;
+        if (on)
+            glEnable(GL_BLEND);
+        else
+            glDisable(GL_BLEND);
+    }
+    void setSpecular(bool on) override { specular = on; }
+    void setDither(bool on) override {
+        if (on)
+            glEnable(GL_DITHER);
+        else
+            glDisable(GL_DITHER);
+    }
+    void setBlendSourceAlpha() override { glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); }
+    bool setMaxAnisotropy(int stage, int value) override;
+    void setMinFilter(int stage, int filter) override;
+    void setMagFilter(int stage, int filter) override;
+    void setMaterial(const DeviceMaterial& m) override {
+        material = m;
+        materialDirty = true;
+    }
+    void setTexture(int stage, iSurface* surface) override;
+    bool setLight(int index, const DeviceLightRecord& light) override;
+    bool getLight(int index, DeviceLightRecord& light) const override;
+    bool lightEnable(int index, bool on) override;
+    void setVertexFormat(unsigned) override {}
+    iVertexBuffer* createVertexBuffer(int bytes) override;
+    void setStreamSource(iVertexBuffer* buffer, int) override {
+        stream = static_cast<GLVertexBuffer*>(buffer);
+    }
+    bool drawPrimitive(int type, int start, int count) override;
+    iSurface* createTexture(const char* path, int width, int height, unsigned colourKey,
+                            char* message, int n) override;
+    iSpriteBatch* createSprite() override;
+    iDeviceFont* createFont(const char* face, int height, int weight) override;
+    iMesh* loadMesh(const char* path, char* message, int n) override;
+    bool readFrame(unsigned char* rgba, int width, int height) override;
+    int bufferWidth() const override { return settings.width; }
+    int bufferHeight() const override { return settings.height; }
+    void Delete() override { delete this; }
+
+    // For the sprite batch, the fonts and the mesh.
+    void applyCull() {
+        if (cullMode == CULL_NONE) {
+            glDisable(GL_CULL_FACE);
+        } else {
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_BACK);
+            // Culling counter-clockwise faces keeps the faces clockwise on screen.
+            glFrontFace(cullMode == CULL_CCW ? GL_CW : GL_CCW);
+        }
+    }
+    void restoreSceneState();
+    void prepareDraw();
+};
+
+GLDevice::GLDevice(SDL_Window* window_, SDL_GLContext context_, const PresentSettings& settings_)
+    : window(window_), context(context_), settings(settings_), generation(nextGeneration++) {
+    liveGeneration = generation;
+    program = compileProgram(SCENE_VERTEX_SHADER, SCENE_FRAGMENT_SHADER);
+    if (!program)
+        return;
+    auto loc = [this](const char* name) { return glGetUniformLocation(program, name); };
+    at.world = loc("world");
+    at.viewProjection = loc("viewProjection");
+    at.normalMatrix = loc("normalMatrix");
+    at.diffuse = loc("materialDiffuse");
+    at.ambientMaterial = loc("materialAmbient");
+    at.specular = loc("materialSpecular");
+    at.emissive = loc("materialEmissive");
+    at.power = loc("materialPower");
+    at.ambient = loc("ambient");
+    at.specularEnable = loc("specularEnable");
+    at.eye = loc("eye");
+    at.lightCount = loc("lightCount");
+    at.textured = loc("textured");
+    at.picture = loc("picture");
+    for (int i = 0; i < MAX_LIGHTS; ++i) {
+        char name[64];
+        auto element = [&](const char* array) {
+            std::snprintf(name, sizeof name, "%s[%d]", array, i);
+            return loc(name);
+        };
+        at.type[i] = element("lightType");
+        at.lightDiffuse[i] = element("lightDiffuse");
+        at.lightSpecular[i] = element("lightSpecular");
+        at.lightAmbient[i] = element("lightAmbient");
+        at.position[i] = element("lightPosition");
+        at.direction[i] = element("lightDirection");
+        at.range[i] = element("lightRange");
+        at.attenuation[i] = element("lightAttenuation");
+        at.cone[i] = element("lightCone");
+    }
+    glUseProgram(program);
+    glUniform1i(at.picture, 0);
+    glGenSamplers(MAX_STAGES, samplers);
+    for (int s = 0; s < MAX_STAGES; ++s) {
+        // The device's initial sampler state: point filtering, no mip levels, wrapping.
+        glSamplerParameteri(samplers[s], GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glSamplerParameteri(samplers[s], GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glSamplerParameteri(samplers[s], GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glSamplerParameteri(samplers[s], GL_TEXTURE_WRAP_T, GL_REPEAT);
+        glBindSampler(static_cast<GLuint>(s), samplers[s]);
+        minFilter[s] = magFilter[s] = FILTER_POINT;
+    }
+    anisotropyAvailable = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+                          epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic") ||
+                          epoxy_gl_version() >= 46;
+    if (anisotropyAvailable)
+        glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &anisotropyLimit);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_BLEND);
+    applyCull();
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+}
+
+GLDevice::~GLDevice() {
+    delete fontFace;
+    if (program) {
+        glDeleteProgram(program);
+        glDeleteSamplers(MAX_STAGES, samplers);
+    }
+    SDL_GL_DeleteContext(context);
+    if (liveGeneration == generation)
+        liveGeneration = 0;
+}
+
+bool GLDevice::clear(unsigned colour, float depth) {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window, &w, &h);
+    // The back buffer keeps its size: a larger or smaller window shows it stretched.
+    glViewport(0, 0, w, h);
+    const Colour c = argbColour(colour);
+    glClearColor(c.r, c.g, c.b, c.a);
+    glClearDepth(depth);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return true;
+}
+
+bool GLDevice::beginScene() {
+    glUseProgram(program);
+    return true;
+}
+
+void GLDevice::setTransform(int kind, const Matrix& m) {
+    switch (kind) {
+    case TRANSFORM_WORLD:
+        world = m;
+        break;
+    case TRANSFORM_VIEW:
+        view = m;
+        viewProjectionDirty = true;
+        break;
+    case TRANSFORM_PROJECTION:
+        projection = m;
+        viewProjectionDirty = true;
+        break;
+    default:
+        break;
+    }
+}
+
+bool GLDevice::setMaxAnisotropy(int stage, int value) {
+    if (stage < 0 || stage >= MAX_STAGES)
+        return false;
+    if (value > 1 && !anisotropyAvailable)
+        return false;
+    maxAnisotropy = std::max(1, value);
+    return true;
+}
+
+void GLDevice::setMinFilter(int stage, int filter) {
+    if (stage < 0 || stage >= MAX_STAGES)
+        return;
+    minFilter[stage] = filter;
+    glSamplerParameteri(samplers[stage], GL_TEXTURE_MIN_FILTER,
+                        filter == FILTER_POINT ? GL_NEAREST : GL_LINEAR);
+    if (anisotropyAvailable) {
+        const bool anisotropic =
+            minFilter[stage] == FILTER_ANISOTROPIC || magFilter[stage] == FILTER_ANISOTROPIC;
+        glSamplerParameterf(
+            samplers[stage], GL_TEXTURE_MAX_ANISOTROPY_EXT,
+            anisotropic ? std::min(anisotropyLimit, static_cast<float>(maxAnisotropy)) : 1.0f);
+    }
+}
+
+void GLDevice::setMagFilter(int stage, int filter) {
+    if (stage < 0 || stage >= MAX_STAGES)
+        return;
+    magFilter[stage] = filter;
+    glSamplerParameteri(samplers[stage], GL_TEXTURE_MAG_FILTER,
+                        filter == FILTER_POINT ? GL_NEAREST : GL_LINEAR);
+    setMinFilter(stage, minFilter[stage]);
+}
+
+void GLDevice::setTexture(int stage, iSurface* surface) {
+    if (stage < 0 || stage >= MAX_STAGES)
+        return;
+    auto* s = static_cast<GLSurface*>(surface);
+    stageTexture[stage] = s;
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(stage));
+    glBindTexture(GL_TEXTURE_2D, s ? s->name : 0);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+bool GLDevice::setLight(int index, const DeviceLightRecord& light) {
+    if (index < 0 || index >= MAX_LIGHTS || light.type < LIGHT_POINT ||
+        light.type > LIGHT_DIRECTIONAL)
+        return false;
+    // A light that does not shine anywhere is refused, as the device would.
+    if (light.type != LIGHT_DIRECTIONAL && light.range < 0)
+        return false;
+    lights[index] = light;
+    lightsDirty = true;
+    return true;
+}
+
+bool GLDevice::getLight(int index, DeviceLightRecord& light) const {
+    if (index < 0 || index >= MAX_LIGHTS || lights[index].type == 0)
+        return false;
+    light = lights[index];
+    return true;
+}
+
+bool GLDevice::lightEnable(int index, bool on) {
+    if (index < 0 || index >= MAX_LIGHTS)
+        return false;
+    if (on && lights[index].type == 0) {
+        // Enabling an index never described gives it the device's default white light.
+        lights[index].type = LIGHT_DIRECTIONAL;
+        lights[index].diffuse = {1, 1, 1, 0};
+        lights[index].direction = {0, 0, 1};
+    }
+    lightOn[index] = on;
+    lightsDirty = true;
+    return true;
+}
+
+iVertexBuffer* GLDevice::createVertexBuffer(int bytes) {
+    if (bytes <= 0 || !ready())
+        return nullptr;
+    auto* b = new GLVertexBuffer();
+    b->bytes = bytes;
+    b->generation = generation;
+    glGenVertexArrays(1, &b->vao);
+    glGenBuffers(1, &b->vbo);
+    glBindVertexArray(b->vao);
+    glBindBuffer(GL_ARRAY_BUFFER, b->vbo);
+    glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STATIC_DRAW);
+    vertexLayout();
+    glBindVertexArray(0);
+    return b;
+}
+
+void GLDevice::prepareDraw() {
+    glUseProgram(program);
+    if (viewProjectionDirty) {
+        const Matrix vp = view * projection;
+        glUniformMatrix4fv(at.viewProjection, 1, GL_FALSE, &vp.m[0][0]);
+        // The eye is where the view matrix puts the origin of the camera.
+        float r[3][3];
+        Vector eye;
+        if (inverse3(view, r)) {
+            const Vector t{view.m[3][0], view.m[3][1], view.m[3][2]};
+            eye = {-(t.x * r[0][0] + t.y * r[1][0] + t.z * r[2][0]),
+                   -(t.x * r[0][1] + t.y * r[1][1] + t.z * r[2][1]),
+                   -(t.x * r[0][2] + t.y * r[1][2] + t.z * r[2][2])};
+        }
+        glUniform3f(at.eye, eye.x, eye.y, eye.z);
+        viewProjectionDirty = false;
+    }
+    glUniformMatrix4fv(at.world, 1, GL_FALSE, &world.m[0][0]);
+    float inv[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    inverse3(world, inv);
+    // Normals transform by the inverse transpose; for column vectors that is the inverse itself.
+    glUniformMatrix3fv(at.normalMatrix, 1, GL_TRUE, &inv[0][0]);
+    if (materialDirty) {
+        auto colour = [](GLint l, const Colour& c) { glUniform4f(l, c.r, c.g, c.b, c.a); };
+        colour(at.diffuse, material.diffuse);
+        colour(at.ambientMaterial, material.ambient);
+        colour(at.specular, material.specular);
+        colour(at.emissive, material.emissive);
+        glUniform1f(at.power, material.power);
+        materialDirty = false;
+    }
+    const Colour a = argbColour(ambientColour);
+    glUniform3f(at.ambient, a.r, a.g, a.b);
+    glUniform1i(at.specularEnable, specular ? 1 : 0);
+    if (lightsDirty) {
+        int n = 0;
+        for (int i = 0; i < MAX_LIGHTS; ++i) {
+            if (!lightOn[i])
+                continue;
+            const DeviceLightRecord& l = lights[i];
+            glUniform1i(at.type[n], l.type);
+            glUniform3f(at.lightDiffuse[n], l.diffuse.r, l.diffuse.g, l.diffuse.b);
+            glUniform3f(at.lightSpecular[n], l.specular.r, l.specular.g, l.specular.b);
+            glUniform3f(at.lightAmbient[n], l.ambient.r, l.ambient.g, l.ambient.b);
+            glUniform3f(at.position[n], l.position.x, l.position.y, l.position.z);
+            glUniform3f(at.direction[n], l.direction.x, l.direction.y, l.direction.z);
+            glUniform1f(at.range[n], l.range);
+            glUniform3f(at.attenuation[n], l.attenuation0, l.attenuation1, l.attenuation2);
+            glUniform3f(at.cone[n], std::cos(l.theta / 2), std::cos(l.phi / 2), l.falloff);
+            ++n;
+        }
+        glUniform1i(at.lightCount, n);
+        lightsDirty = false;
+    }
+    glUniform1i(at.textured, stageTexture[0] ? 1 : 0);
+}
+
+constexpr GLenum primitiveMode(int type) {
+    switch (type) {
+    case 2:
+        return GL_LINES;
+    case 3:
+        return GL_LINE_STRIP;
+    case 4:
+        return GL_TRIANGLES;
+    case 5:
+        return GL_TRIANGLE_STRIP;
+    case 6:
+        return GL_TRIANGLE_FAN;
+    default:
+        return GL_POINTS;
+    }
+}
+
+int verticesFor(int type, int count) {
+    switch (type) {
+    case 2:
+        return 2 * count;
+    case 3:
+    case 6:
+        return count + 1;
+    case 4:
+        return 3 * count;
+    case 5:
+        return count + 2;
+    default:
+        return count;
+    }
+}
+
+bool GLDevice::drawPrimitive(int type, int start, int count) {
+    if (!stream || stream->generation != generation || count <= 0 || !ready())
+        return false;
+    const int vertices = verticesFor(type, count);
+    if (start < 0 || (start + vertices) * 32 > stream->bytes)
+        return false;
+    prepareDraw();
+    glBindVertexArray(stream->vao);
+    glDrawArrays(primitiveMode(type), start, vertices);
+    glBindVertexArray(0);
+    return true;
+}
+
+iSurface* GLDevice::createTexture(const char* path, int width, int height, unsigned colourKey,
+                                  char* message, int n) {
+    int w = 0, h = 0, channels = 0;
+    unsigned char* pixels = stbi_load(path, &w, &h, &channels, 4);
+    if (!pixels) {
+        const char* reason = stbi_failure_reason();
+        char text[512];
+        std::snprintf(text, sizeof text, "%s: %s", path, reason ? reason : "unreadable");
+        copyMessage(message, n, text);
+        return nullptr;
+    }
+    if (colourKey) {
+        const unsigned char r = (colourKey >> 16) & 0xFF, g = (colourKey >> 8) & 0xFF,
+                            b = colourKey & 0xFF, a = (colourKey >> 24) & 0xFF;
+        for (int i = 0; i < w * h; ++i) {
+            unsigned char* p = pixels + static_cast<size_t>(i) * 4;
+            if (p[0] == r && p[1] == g && p[2] == b && p[3] == a)
+                p[0] = p[1] = p[2] = p[3] = 0;
+        }
+    }
+    const int tw = width > 0 ? width : w;
+    const int th = height > 0 ? height : h;
+    std::vector<unsigned char> scaled;
+    const unsigned char* data = pixels;
+    if (tw != w || th != h) {
+        scaled.resize(static_cast<size_t>(tw) * th * 4);
+        stbir_resize_uint8(pixels, w, h, 0, scaled.data(), tw, th, 0, 4);
+        data = scaled.data();
+    }
+    auto* s = new GLSurface();
+    s->w = tw;
+    s->h = th;
+    s->generation = generation;
+    glGenTextures(1, &s->name);
+    glBindTexture(GL_TEXTURE_2D, s->name);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tw, th, 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
+    // Only the top level is sampled, as the stage's sampler uses no mip levels.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glBindTexture(GL_TEXTURE_2D, stageTexture[0] ? stageTexture[0]->name : 0);
+    stbi_image_free(pixels);
+    return s;
+}
+
+iSpriteBatch* GLDevice::createSprite() {
+    if (!ready())
+        return nullptr;
+    auto* b = new GLSpriteBatch(this);
+    b->generation = generation;
+    return b;
+}
+
+iDeviceFont* GLDevice::createFont(const char* face, int height, int weight) {
+    if (!ready())
+        return nullptr;
+    if (fontFace && (fontFace->face != (face ? face : "") || fontFace->cellHeight != height ||
+                     fontFace->weight != weight)) {
+        // One typeface serves the whole game; a different one replaces it.
+        delete fontFace;
+        fontFace = nullptr;
+    }
+    if (!fontFace) {
+        fontFace = new FontFace();
+        if (!fontFace->open(face, height, weight)) {
+            delete fontFace;
+            fontFace = nullptr;
+            return nullptr;
+        }
+    }
+    auto* f = new GLFont(fontFace);
+    f->generation = generation;
+    return f;
+}
+
+iMesh* GLDevice::loadMesh(const char* path, char* message, int n) {
+    Assimp::Importer importer;
+    const aiScene* scene = importer.ReadFile(path, MESH_IMPORT_FLAGS);
+    if (!scene || !scene->mRootNode || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE)) {
+        copyMessage(message, n, importer.GetErrorString());
+        return nullptr;
+    }
+    auto* mesh = new GLMesh();
+    mesh->device = this;
+    mesh->generation = generation;
+    const unsigned materials = std::max(scene->mNumMaterials, 1u);
+    mesh->materials.resize(materials);
+    mesh->files.resize(materials);
+    mesh->ranges.resize(materials);
+    for (unsigned i = 0; i < scene->mNumMaterials; ++i) {
+        const aiMaterial* m = scene->mMaterials[i];
+        iMesh::Material& out = mesh->materials[i];
+        aiColor4D c(0, 0, 0, 1);
+        if (m->Get(AI_MATKEY_COLOR_DIFFUSE, c) == AI_SUCCESS)
+            out.material.diffuse = {c.r, c.g, c.b, c.a};
+        c = aiColor4D(0, 0, 0, 1);
+        if (m->Get(AI_MATKEY_COLOR_SPECULAR, c) == AI_SUCCESS)
+            out.material.specular = {c.r, c.g, c.b, 1};
+        c = aiColor4D(0, 0, 0, 1);
+        if (m->Get(AI_MATKEY_COLOR_EMISSIVE, c) == AI_SUCCESS)
+            out.material.emissive = {c.r, c.g, c.b, 1};
+        c = aiColor4D(0, 0, 0, 1);
+        if (m->Get(AI_MATKEY_COLOR_AMBIENT, c) == AI_SUCCESS)
+            out.material.ambient = {c.r, c.g, c.b, 1};
+        float power = 0;
+        if (m->Get(AI_MATKEY_SHININESS, power) == AI_SUCCESS)
+            out.material.power = power;
+        aiString file;
+        if (m->GetTexture(aiTextureType_DIFFUSE, 0, &file) == AI_SUCCESS && file.length > 0)
+            mesh->files[i] = file.C_Str();
+    }
+    for (unsigned i = 0; i < materials; ++i)
+        mesh->materials[i].textureFile = mesh->files[i].empty() ? nullptr : mesh->files[i].c_str();
+
+    // One vertex array; the faces sorted by material so that each material is one index range.
+    std::vector<float> vertices;
+    std::vector<unsigned> indices;
+    for (unsigned material = 0; material < materials; ++material) {
+        mesh->ranges[material].first = static_cast<GLsizei>(indices.size());
+        for (unsigned k = 0; k < scene->mNumMeshes; ++k) {
+            const aiMesh* part = scene->mMeshes[k];
+            if (std::min(part->mMaterialIndex, materials - 1) != material)
+                continue;
+            if (!(part->mPrimitiveTypes & aiPrimitiveType_TRIANGLE))
+                continue;
+            const unsigned base = static_cast<unsigned>(vertices.size() / 8);
+            for (unsigned v = 0; v < part->mNumVertices; ++v) {
+                const aiVector3D p = part->mVertices[v];
+                const aiVector3D nrm = part->mNormals ? part->mNormals[v] : aiVector3D(0, 0, 0);
+                const aiVector3D uv =
+                    part->mTextureCoords[0] ? part->mTextureCoords[0][v] : aiVector3D(0, 0, 0);
+                vertices.insert(vertices.end(), {p.x, p.y, p.z, nrm.x, nrm.y, nrm.z, uv.x, uv.y});
+            }
+            for (unsigned f = 0; f < part->mNumFaces; ++f) {
+                const aiFace& face = part->mFaces[f];
+                if (face.mNumIndices != 3)
+                    continue;
+                for (unsigned j = 0; j < 3; ++j)
+                    indices.push_back(base + face.mIndices[j]);
+            }
+        }
+        mesh->ranges[material].count =
+            static_cast<GLsizei>(indices.size()) - mesh->ranges[material].first;
+    }
+    glGenVertexArrays(1, &mesh->vao);
+    glGenBuffers(1, &mesh->vbo);
+    glGenBuffers(1, &mesh->ibo);
+    glBindVertexArray(mesh->vao);
+    glBindBuffer(GL_ARRAY_BUFFER, mesh->vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)),
+                 vertices.data(), GL_STATIC_DRAW);
+    vertexLayout();
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh->ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(indices.size() * sizeof(unsigned)), indices.data(),
+                 GL_STATIC_DRAW);
+    glBindVertexArray(0);
+    return mesh;
+}
+
+void GLMesh::drawSubset(unsigned i) {
+    if (i >= ranges.size() || generation != liveGeneration || ranges[i].count == 0)
+        return;
+    device->prepareDraw();
+    glBindVertexArray(vao);
+    glDrawElements(GL_TRIANGLES, ranges[i].count, GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(static_cast<uintptr_t>(ranges[i].first) * 4));
+    glBindVertexArray(0);
+}
+
+bool GLDevice::readFrame(unsigned char* rgba, int width, int height) {
+    if (!rgba || width <= 0 || height <= 0)
+        return false;
+    if (openBatch)
+        openBatch->flush();
+    glFinish();
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    // OpenGL reads the bottom row first.
+    const size_t row = static_cast<size_t>(width) * 4;
+    unsigned char swap[4 * 4096];
+    for (int y = 0; y < height / 2; ++y) {
+        unsigned char* a = rgba + static_cast<size_t>(y) * row;
+        unsigned char* b = rgba + static_cast<size_t>(height - 1 - y) * row;
+        for (size_t done = 0; done < row; done += sizeof swap) {
+            const size_t chunk = std::min(sizeof swap, row - done);
+            std::memcpy(swap, a + done, chunk);
+            std::memcpy(a + done, b + done, chunk);
+            std::memcpy(b + done, swap, chunk);
+        }
+    }
+    return glGetError() == GL_NO_ERROR;
+}
+
+void GLDevice::restoreSceneState() {
+    glUseProgram(program);
+    glEnable(GL_DEPTH_TEST);
+    applyCull();
+    if (alphaBlend)
+        glEnable(GL_BLEND);
+    else
+        glDisable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBindSampler(0, samplers[0]);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, stageTexture[0] ? stageTexture[0]->name : 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+GLSpriteBatch::GLSpriteBatch(GLDevice* device_) : device(device_) {
+    vertices.reserve(MAX_QUADS * 4);
+    program = compileProgram(SPRITE_VERTEX_SHADER, SPRITE_FRAGMENT_SHADER);
+    bufferSizeLocation = glGetUniformLocation(program, "bufferSize");
+    glUseProgram(program);
+    glUniform1i(glGetUniformLocation(program, "picture"), 0);
+    glGenVertexArrays(1, &vao);
+    glGenBuffers(1, &vbo);
+    glGenBuffers(1, &ibo);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, MAX_QUADS * 4 * sizeof(SpriteVertex), nullptr, GL_STREAM_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex),
+                          reinterpret_cast<void*>(8));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(SpriteVertex),
+                          reinterpret_cast<void*>(16));
+    std::vector<unsigned short> quadIndices;
+    quadIndices.reserve(MAX_QUADS * 6);
+    for (unsigned short q = 0; q < MAX_QUADS; ++q) {
+        const unsigned short b = static_cast<unsigned short>(q * 4);
+        quadIndices.insert(quadIndices.end(), {b, static_cast<unsigned short>(b + 1),
+                                               static_cast<unsigned short>(b + 2), b,
+                                               static_cast<unsigned short>(b + 2),
+                                               static_cast<unsigned short>(b + 3)});
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(quadIndices.size() * sizeof(unsigned short)),
+                 quadIndices.data(), GL_STATIC_DRAW);
+    glBindVertexArray(0);
+    glGenSamplers(1, &sampler);
+    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    device->restoreSceneState();
+}
+
+void GLSpriteBatch::Delete() {
+    if (generation == liveGeneration) {
+        if (device->openBatch == this)
+            device->openBatch = nullptr;
+        glDeleteProgram(program);
+        glDeleteVertexArrays(1, &vao);
+        glDeleteBuffers(1, &vbo);
+        glDeleteBuffers(1, &ibo);
+        glDeleteSamplers(1, &sampler);
+    }
+    delete this;
+}
+
+bool GLSpriteBatch::begin() {
+    if (open || generation != liveGeneration)
+        return false;
+    open = true;
+    device->openBatch = this;
+    vertices.clear();
+    texture = 0;
+    return true;
+}
+
+void GLSpriteBatch::draw(iSurface* surface, float x, float y, unsigned colour) {
+    if (!open || !surface)
+        return;
+    auto* s = static_cast<GLSurface*>(surface);
+    drawRegion(s->name, x, y, x + static_cast<float>(s->w), y + static_cast<float>(s->h), 0, 0, 1,
+               1, colour, nullptr);
+}
+
+void GLSpriteBatch::drawRegion(GLuint name, float x0, float y0, float x1, float y1, float u0,
+                               float v0, float u1, float v1, unsigned colour,
+                               const PixelRect* clip) {
+    if (!open)
+        return;
+    if (clip) {
+        const float cl = static_cast<float>(clip->left), ct = static_cast<float>(clip->top),
+                    cr = static_cast<float>(clip->right), cb = static_cast<float>(clip->bottom);
+        if (x1 <= cl || x0 >= cr || y1 <= ct || y0 >= cb)
+            return;
+        const float du = (u1 - u0) / (x1 - x0), dv = (v1 - v0) / (y1 - y0);
+        if (x0 < cl) {
+            u0 += (cl - x0) * du;
+            x0 = cl;
+        }
+        if (x1 > cr) {
+            u1 -= (x1 - cr) * du;
+            x1 = cr;
+        }
+        if (y0 < ct) {
+            v0 += (ct - y0) * dv;
+            y0 = ct;
+        }
+        if (y1 > cb) {
+            v1 -= (y1 - cb) * dv;
+            y1 = cb;
+        }
+    }
+    if (name != texture || vertices.size() + 4 > vertices.capacity()) {
+        flush();
+        texture = name;
+    }
+    const unsigned char a = (colour >> 24) & 0xFF, r = (colour >> 16) & 0xFF,
+                        g = (colour >> 8) & 0xFF, b = colour & 0xFF;
+    vertices.push_back({x0, y0, u0, v0, r, g, b, a});
+    vertices.push_back({x1, y0, u1, v0, r, g, b, a});
+    vertices.push_back({x1, y1, u1, v1, r, g, b, a});
+    vertices.push_back({x0, y1, u0, v1, r, g, b, a});
+}
+
+void GLSpriteBatch::flush() {
+    if (vertices.empty() || generation != liveGeneration)
+        return;
+    glUseProgram(program);
+    glUniform2f(bufferSizeLocation, static_cast<float>(device->bufferWidth()),
+                static_cast<float>(device->bufferHeight()));
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glBindSampler(0, sampler);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    // Orphan the old storage so a flush never waits for the previous one to be drawn.
+    glBufferData(GL_ARRAY_BUFFER, MAX_QUADS * 4 * sizeof(SpriteVertex), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0,
+                    static_cast<GLsizeiptr>(vertices.size() * sizeof(SpriteVertex)),
+                    vertices.data());
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(vertices.size() / 4 * 6), GL_UNSIGNED_SHORT,
+                   nullptr);
+    glBindVertexArray(0);
+    vertices.clear();
+    device->restoreSceneState();
+}
+
+bool GLSpriteBatch::end() {
+    if (!open)
+        return false;
+    flush();
+    open = false;
+    if (device->openBatch == this)
+        device->openBatch = nullptr;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+int GLFont::drawText(iSpriteBatch* batch, const wchar_t* text, const PixelRect& rect,
+                     unsigned format, unsigned colour) {
+    if (!batch || !text || generation != liveGeneration)
+        return 0;
+    auto* b = static_cast<GLSpriteBatch*>(batch);
+    int lines = 1;
+    for (const wchar_t* p = text; *p; ++p)
+        if (*p == L'\n')
+            ++lines;
+    const int lineHeight = face->lineHeight;
+    const int total = lines * lineHeight;
+    int y = rect.top;
+    if (format & FORMAT_BOTTOM)
+        y = rect.bottom - total;
+    else if (format & FORMAT_VCENTER)
+        y = rect.top + (rect.bottom - rect.top - total) / 2;
+    const wchar_t* line = text;
+    while (true) {
+        const wchar_t* end = line;
+        int width = 0;
+        for (; *end && *end != L'\n'; ++end)
+            if (*end != L'\r')
+                width += face->glyph(static_cast<Uint32>(*end)).advance;
+        int x = rect.left;
+        if (format & FORMAT_RIGHT)
+            x = rect.right - width;
+        else if (format & FORMAT_CENTER)
+            x = rect.left + (rect.right - rect.left - width) / 2;
+        for (const wchar_t* p = line; p < end; ++p) {
+            if (*p == L'\r')
+                continue;
+            const Glyph& g = face->glyph(static_cast<Uint32>(*p));
+            if (g.width > 0) {
+                const float gx = static_cast<float>(x + g.offsetX), gy = static_cast<float>(y);
+                b->drawRegion(face->texture(), gx, gy, gx + static_cast<float>(g.width),
+                              gy + static_cast<float>(g.height), g.u0, g.v0, g.u1, g.v1, colour,
+                              &rect);
+            }
+            x += g.advance;
+        }
+        y += lineHeight;
+        if (!*end)
+            break;
+        line = end + 1;
+    }
+    return total;
+}
+
+// ---------------------------------------------------------------------------------------------
+class GLSystem final : public iGraphicsSystem {
+    int probed[2] = {-1, -1}; // depth 16, depth 32: unknown, no, yes
+
+    bool probeDepth(int bits);
+
+public:
+    GLSystem() { SDL_InitSubSystem(SDL_INIT_VIDEO); }
+    ~GLSystem() override { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+
+    int adapterCount() override { return std::max(0, SDL_GetNumVideoDisplays()); }
+    bool adapterIdentifier(int adapter, char* description, int n) override {
+        const char* name = SDL_GetDisplayName(adapter);
+        if (!name)
+            return false;
+        copyMessage(description, n, name);
+        return true;
+    }
+    int adapterModeCount(int adapter, int format) override {
+        const Uint32 wanted = sdlFormat(format);
+        int count = 0;
+        const int modes = SDL_GetNumDisplayModes(adapter);
+        for (int m = 0; m < modes; ++m) {
+            SDL_DisplayMode mode;
+            if (SDL_GetDisplayMode(adapter, m, &mode) == 0 && mode.format == wanted)
+                ++count;
+        }
+        return count;
+    }
+    bool enumAdapterModes(int adapter, int format, int index, DisplayMode& out) override {
+        const Uint32 wanted = sdlFormat(format);
+        int count = 0;
+        const int modes = SDL_GetNumDisplayModes(adapter);
+        for (int m = 0; m < modes; ++m) {
+            SDL_DisplayMode mode;
+            if (SDL_GetDisplayMode(adapter, m, &mode) != 0 || mode.format != wanted)
+                continue;
+            if (count++ == index) {
+                out = {mode.w, mode.h, mode.refresh_rate, format};
+                return true;
+            }
+        }
+        return false;
+    }
+    bool adapterDisplayMode(int adapter, DisplayMode& out) override {
+        SDL_DisplayMode mode;
+        if (SDL_GetDesktopDisplayMode(adapter, &mode) != 0)
+            return false;
+        out = {mode.w, mode.h, mode.refresh_rate, tableFormat(mode.format)};
+        return true;
+    }
+    bool checkDepthFormat(int adapter, int, int format, int depthBits) override {
+        if (adapter < 0 || adapter >= adapterCount() || sdlFormat(format) == 0)
+            return false;
+        return probeDepth(depthBits);
+    }
+    bool deviceCaps(int adapter, int, DeviceCaps& caps) override {
+        if (adapter < 0 || adapter >= adapterCount())
+            return false;
+        caps.hardwareTransform = true;
+        caps.vertexShaderMajor = 3;
+        caps.vertexShaderMinor = 0;
+        caps.maxAnisotropy = 16;
+        caps.maxActiveLights = MAX_LIGHTS;
+        return true;
+    }
+    void prepareWindows(int depthBits) override {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depthBits);
+    }
+    iGraphicsDevice* createDevice(int adapter, int, WindowHandle window,
+                                  const PresentSettings& settings) override {
+        if (!window || adapter < 0 || adapter >= adapterCount())
+            return nullptr;
+        if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL))
+            return nullptr;
+        prepareWindows(settings.depthBits);
+        SDL_GLContext context = SDL_GL_CreateContext(window);
+        if (!context)
+            return nullptr;
+        if (SDL_GL_MakeCurrent(window, context) != 0) {
+            SDL_GL_DeleteContext(context);
+            return nullptr;
+        }
+        // Not every server lets us wait for the vertical blank; the game runs either way.
+        SDL_GL_SetSwapInterval(1);
+        auto* device = new GLDevice(window, context, settings);
+        if (!device->ready()) {
+            device->Delete();
+            return nullptr;
+        }
+        return device;
+    }
+    void Delete() override { delete this; }
+};
+
+bool GLSystem::probeDepth(int bits) {
+    const int slot = bits >= 32 ? 1 : 0;
+    if (probed[slot] >= 0)
+        return probed[slot] == 1;
+    SDL_Window* currentWindow = SDL_GL_GetCurrentWindow();
+    SDL_GLContext currentContext = SDL_GL_GetCurrentContext();
+    prepareWindows(bits);
+    bool ok = false;
+    SDL_Window* w = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (w) {
+        SDL_GLContext c = SDL_GL_CreateContext(w);
+        if (c) {
+            int depth = 0;
+            SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depth);
+            ok = depth >= bits;
+            SDL_GL_DeleteContext(c);
+        }
+        SDL_DestroyWindow(w);
+    }
+    if (currentContext)
+        SDL_GL_MakeCurrent(currentWindow, currentContext);
+    probed[slot] = ok ? 1 : 0;
+    return ok;
+}
+
+} // namespace
+
+iGraphicsSystem* CreateGraphicsSystem() {
+    return new GLSystem();
+}

@@ -1,0 +1,212 @@
+#include "input/Joystick.h"
+
+#include "engine/Error.h"
+#include "input/InputPlatform.h"
+
+#include <vector>
+
+namespace {
+
+struct ControllerRecord {
+    ControllerInstance instance;
+    wchar_t name[STRING_LENGTH];
+};
+
+class Joystick : public iJoystick {
+    iContext* const context;
+    iInputPlatform* directInput;
+    iControllerDevice* device = nullptr;
+    std::vector<ControllerRecord> controllers;
+    bool hasX = false, hasY = false, hasZ = false, hasRZ = false;
+    bool reverseY = false;
+
+    // Names of an earlier enumeration must not outlive the controllers they named: a controller
+    // unplugged since, or one with fewer buttons in the same slot, would still be offered.
+    void clearNames() {
+        for (int i = 0; i < MAX_CONTROLLERS; ++i) {
+            context->setString(Controllers, i, L"");
+            for (int j = 0; j < MAX_BUTTONS; ++j)
+                context->setString(Triggers, i * MAX_BUTTONS + j, L"");
+        }
+    }
+
+public:
+    explicit Joystick(iContext* context_)
+        : context(context_), directInput(CreateInputPlatform(NEEDS_CONTROLLERS)) {
+        if (!directInput)
+            error(L"Joystick::00 Failed to obtain an Interface to Direct Input");
+    }
+    ~Joystick() override {
+        release();
+        if (directInput)
+            directInput->Delete();
+        directInput = nullptr;
+    }
+    Joystick(const Joystick&) = delete;
+    Joystick& operator=(const Joystick&) = delete;
+
+    bool interrogate(WindowHandle) override {
+        int n = 0;
+        if (directInput)
+            directInput->enumerateControllers([&n](ControllerInstance, const wchar_t*) {
+                ++n;
+                return true;
+            });
+        controllers.assign(static_cast<size_t>(n), ControllerRecord{NO_INSTANCE, {}});
+        size_t m = 0;
+        if (directInput && n > 0)
+            directInput->enumerateControllers(
+                [this, &m](ControllerInstance instance, const wchar_t* name) {
+                    if (m >= controllers.size())
+                        return false;
+                    controllers[m].instance = instance;
+                    copy(controllers[m].name, name, STRING_LENGTH - 1);
+                    ++m;
+                    return true;
+                });
+        controllers.resize(m);
+        if (m > MAX_CONTROLLERS) {
+            wchar_t message[64];
+            error(countText(message, static_cast<int>(m),
+                            L" Controllers found - increase MAX_CONTROLLERS"));
+            controllers.resize(MAX_CONTROLLERS);
+        }
+        context->set(ControllerCount, static_cast<int>(controllers.size()));
+        clearNames();
+
+        bool opened = false;
+        for (size_t i = 0; i < controllers.size(); ++i) {
+            bool openedThis = false;
+            if (controllers[i].instance != NO_INSTANCE) {
+                if (iControllerDevice* const d =
+                        directInput->createController(controllers[i].instance)) {
+                    if (d->setDataFormat()) {
+                        const int base = static_cast<int>(i) * MAX_BUTTONS;
+                        for (int j = 0; j < MAX_BUTTONS; ++j) {
+                            wchar_t name[STRING_LENGTH];
+                            if (d->buttonName(j, name))
+                                context->setString(Triggers, base + j, name);
+                        }
+                        openedThis = true;
+                    }
+                    d->Delete();
+                }
+            }
+            opened = opened || openedThis;
+            // Only a controller that could be opened is offered; choosing one that cannot would
+            // only end in a failed set-up.
+            if (openedThis)
+                context->setString(Controllers, static_cast<int>(i), controllers[i].name);
+        }
+        return opened || n == 0;
+    }
+
+    bool setup(WindowHandle hwnd) override {
+        release();
+        const int chosen = context->get(Controller);
+        const int flags = context->get(ControllerFlags);
+        reverseY = (flags & JOYSTICK_REVERSE_Y) != 0;
+        if (flags & JOYSTICK_NO_CONTROLLER)
+            return true;
+        if (!directInput || chosen < 0 || chosen >= static_cast<int>(controllers.size()))
+            return false;
+        device = directInput->createController(controllers[static_cast<size_t>(chosen)].instance);
+        if (!device) {
+            error(L"Joystick::10 Failed to create an Interface to joystick");
+            return false;
+        }
+        if (!device->setDataFormat()) {
+            release();
+            error(L"Joystick::11 Failed to set the data format for joystick");
+            return false;
+        }
+        if (!device->setCooperativeLevel(hwnd)) {
+            release();
+            error(L"Joystick::12 Failed to set the behavior for joystick");
+            return false;
+        }
+        // The axes are those of this controller: one chosen before may have had others.
+        hasX = device->hasAxis(AXIS_X);
+        hasY = device->hasAxis(AXIS_Y);
+        hasZ = device->hasAxis(AXIS_Z);
+        hasRZ = device->hasAxis(AXIS_RZ);
+        if (!(flags & JOYSTICK_USE_Z))
+            hasZ = hasRZ = false;
+        // Range, dead zone and saturation are applied to every reading (axisPosition).
+        device->acquire();
+        return true;
+    }
+
+    bool restore() override {
+        if (!device)
+            return true;
+        const InputResult result = device->acquire();
+        if (succeeded(result) || result == INPUT_OTHER_APP_HAS_PRIORITY)
+            return true;
+        release();
+        error(L"Joystick::70 Failed to re-acquire the joystick");
+        return false;
+    }
+
+    void update() override {
+        if (!device)
+            return;
+        ControllerState state;
+        device->poll();
+        InputResult result = device->getDeviceState(state);
+        if (result == INPUT_LOST && succeeded(device->acquire()))
+            result = device->getDeviceState(state);
+        // A controller that is gone keeps its last published values.
+        if (!succeeded(result))
+            return;
+        const int x = hasX ? axisPosition(state.axes[AXIS_X]) : 0;
+        int y = hasY ? axisPosition(state.axes[AXIS_Y]) : 0;
+        if (reverseY)
+            y = -y;
+        const int z = hasZ ? axisPosition(state.axes[AXIS_Z]) : 0;
+        const int rz = hasRZ ? axisPosition(state.axes[AXIS_RZ]) : 0;
+        for (int i = 0; i < MAX_BUTTONS; ++i)
+            context->setState(ControllerButtons, i, (state.buttons[i] & PRESSED_BIT) ? 1 : 0);
+        context->set(ControllerX, x);
+        context->set(ControllerY, y);
+        context->set(ControllerZ, z);
+        context->set(ControllerRZ, rz);
+    }
+
+    void suspend() override {
+        if (device)
+            device->unacquire();
+    }
+
+    void release() override {
+        suspend();
+        if (device)
+            device->Delete();
+        device = nullptr;
+    }
+
+    void Delete() override { delete this; }
+};
+
+} // namespace
+
+int axisPosition(int raw) {
+    if (raw > AXIS_MAX)
+        raw = AXIS_MAX;
+    if (raw < AXIS_MIN)
+        raw = AXIS_MIN;
+    // Deflection from the centre in ten-thousandths of the travel on that side.
+    const long long travel = raw >= 0 ? AXIS_MAX : -static_cast<long long>(AXIS_MIN);
+    const long long deflection = (raw >= 0 ? raw : -static_cast<long long>(raw)) * 10000 / travel;
+    int position = 0;
+    if (deflection >= SATURATION)
+        position = AXIS_RANGE;
+    else if (deflection >= DEAD_ZONE)
+        position =
+            static_cast<int>((deflection - DEAD_ZONE) * AXIS_RANGE / (SATURATION - DEAD_ZONE));
+    return raw >= 0 ? position : -position;
+}
+
+iJoystick* CreateJoystick(Instance, iContext* context) {
+    return new Joystick(context);
+}

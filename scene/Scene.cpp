@@ -1,0 +1,68 @@
+#include "scene/Scene.h"
+
+#include "scene/Object.h"
+#include "scene/Slots.h"
+#include "scene/Texture.h"
+
+namespace {
+
+iScene* address = nullptr;
+
+class Scene : public iScene {
+    iContext* const context; // kept for the items' sake; the scene itself reads nothing
+    Slots<iObject, MAX_OBJECTS> objects;
+    Slots<iTexture, MAX_TEXTURES> textures;
+
+public:
+    explicit Scene(iContext* c) : context(c) { address = this; }
+    ~Scene() override {
+        // Each item is taken out before it goes, so an item held twice is deleted once.
+        objects.each([this](iObject* object) {
+            objects.remove(object);
+            object->Delete();
+        });
+        textures.each([this](iTexture* texture) {
+            textures.remove(texture);
+            texture->Delete();
+        });
+        if (address == this)
+            address = nullptr;
+    }
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    bool addTexture(iTexture* texture) override { return texture && textures.add(texture); }
+    bool addObject(iObject* object) override { return object && objects.add(object); }
+    bool removeTexture(iTexture* texture) override { return textures.remove(texture); }
+    bool removeObject(iObject* object) override { return objects.remove(object); }
+
+    void draw(bool opaque) override {
+        objects.each([opaque](iObject* object) { object->draw(opaque); });
+    }
+    void suspend() override {
+        objects.each([](iObject* object) { object->suspend(); });
+        textures.each([](iTexture* texture) { texture->suspend(); });
+    }
+    void release() override {
+        objects.each([](iObject* object) { object->release(); });
+        textures.each([](iTexture* texture) { texture->release(); });
+    }
+    int objectCount() const override { return objects.count(); }
+    iObject* objectAt(int slot) const override {
+        return slot >= 0 && slot < objects.count() ? objects[slot] : nullptr;
+    }
+    int textureCount() const override { return textures.count(); }
+    iTexture* textureAt(int slot) const override {
+        return slot >= 0 && slot < textures.count() ? textures[slot] : nullptr;
+    }
+    void Delete() override { delete this; }
+};
+
+} // namespace
+
+iScene* CreateScene(iContext* context) {
+    return new Scene(context);
+}
+iScene* SceneAddress() {
+    return address;
+}

@@ -1,0 +1,243 @@
+#pragma once
+// The game on its real coordinators, driven frame by frame with a test clock, key states and camera
+// places. Without devices nothing draws and no light reaches a device; with devices (a window,
+// the display on it and the sound card on OpenAL's null output) the lights and sounds switch for
+// real and report their state.
+#include "design/GameDesign.h"
+
+#include "audio/Audio.h"
+#include "audio/Sound.h"
+#include "audio/SoundCard.h"
+#include "engine/Context.h"
+#include "engine/Window.h"
+#include "graphics/Display.h"
+#include "hud/HUD.h"
+#include "hud/Text.h"
+#include "scene/Light.h"
+#include "scene/Lighting.h"
+#include "scene/Object.h"
+#include "scene/Scene.h"
+#include "scene/Texture.h"
+#include "spatial/Camera.h"
+#include "spatial/Viewing.h"
+#include "tests/audio/AudioRig.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+inline constexpr int FLASHLIGHT = 5;
+inline constexpr int ROTATE = 6;
+inline constexpr int SELECT = 7;
+inline constexpr int EXAMINE = 8;
+inline constexpr int ANSWER_1 = 9;
+inline constexpr int ANSWER_2 = 10;
+inline constexpr int ANSWER_3 = 11;
+
+// A spot inside each zone.
+inline const Vector ZOMBIE_SPOT{156, 90, 60};
+inline const Vector PYRAMID_SPOT{1150, 90, 1865};
+inline const Vector RIDDLE_SPOT{190, 90, 980};
+inline const Vector EXIT_SPOT{440, 90, -340};
+
+inline std::string errorLog() {
+    std::ifstream in("error.log");
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+#define EXPECT_VECTOR_NEAR(expected, actual, tolerance)                                            \
+    do {                                                                                           \
+        const Vector e_ = (expected), a_ = (actual);                                               \
+        EXPECT_NEAR(e_.x, a_.x, tolerance);                                                        \
+        EXPECT_NEAR(e_.y, a_.y, tolerance);                                                        \
+        EXPECT_NEAR(e_.z, a_.z, tolerance);                                                        \
+    } while (0)
+
+// v lifted to where hidden things wait.
+inline Vector raised(const Vector& v) {
+    return {v.x, v.y + 500, v.z};
+}
+
+// k units ahead of p along the heading h, at p's height.
+inline Vector ahead(const Vector& p, const Vector& h, float k) {
+    return {p.x + k * h.x, p.y, p.z + k * h.z};
+}
+
+// Error boxes of a test with a window are recorded here instead of shown.
+inline std::vector<std::wstring> presentedBoxes;
+inline void recordBox(WindowHandle, const wchar_t*, const wchar_t* text) {
+    presentedBoxes.push_back(text);
+}
+
+class DesignTest : public testing::Test {
+protected:
+    bool devices = false;
+    iWindow* window = nullptr;
+    iDisplay* display = nullptr;
+    iSoundCard* card = nullptr;
+    MessageBoxPresenter previous = nullptr;
+    iContext* context = nullptr;
+    iScene* scene = nullptr;
+    iViewing* viewing = nullptr;
+    iLighting* lighting = nullptr;
+    iAudio* audio = nullptr;
+    iHUD* hud = nullptr;
+    Design* design = nullptr;
+    unsigned clock = 1000;
+    unsigned viewClock = 0;
+
+    void SetUp() override {
+        std::remove("error.log");
+        if (devices) {
+            presentedBoxes.clear();
+            previous = setMessageBoxPresenter(recordBox);
+            configureOpenAL("null");
+            for (const char* file :
+                 {"background.wav", "Brisken_zombie_news_slower.wav", "gameover.wav",
+                  "tolmer__rip_tear_FLESH_.wav", "mallowby__Zombieme.wav"})
+                writeTone(file, 0.2);
+        }
+        context = CreateContext();
+        if (devices) {
+            context->set(Windowed, 1);
+            window = CreateAppWindow(nullptr, SHOW_NORMAL, context);
+            display = CreateDisplay(context);
+            card = CreateSoundCard(context);
+        }
+        scene = CreateScene(context);
+        viewing = CreateViewing(context);
+        lighting = CreateLighting(context);
+        audio = CreateAudio(context);
+        hud = CreateHUD(context);
+        design = static_cast<Design*>(CreateDesign(context));
+        if (devices) {
+            display->configure();
+            const WindowHandle hwnd = window->setup();
+            ASSERT_NE(nullptr, hwnd);
+            ASSERT_TRUE(display->setup(hwnd));
+            ASSERT_TRUE(card->setup(hwnd));
+            // The level mesh is not the game's business here: only what the game reports counts.
+            std::remove("error.log");
+            presentedBoxes.clear();
+        }
+        design->initialize(clock);
+        if (devices) {
+            viewing->initialize(clock);
+            hud->initialize(clock);
+            audio->initialize(clock);
+        }
+        publish();
+    }
+
+    void TearDown() override {
+        design->Delete();
+        hud->Delete();
+        audio->Delete();
+        lighting->Delete();
+        viewing->Delete();
+        scene->Delete();
+        if (devices) {
+            card->Delete();
+            display->Delete();
+            window->Delete();
+        }
+        context->Delete();
+        EXPECT_EQ("", errorLog());
+        if (devices) {
+            EXPECT_TRUE(presentedBoxes.empty());
+            setMessageBoxPresenter(previous);
+        }
+    }
+
+    // The camera publishes its vectors, as it does after the design's update each frame.
+    void publish() { viewing->update(viewClock += 16); }
+
+    // Walks straight to the spot (the camera must be free, as it is while exploring).
+    void standAt(const Vector& spot) {
+        ASSERT_FALSE(context->cameraLocked());
+        iCamera* const camera = design->getCamera();
+        const Vector p = camera->position();
+        camera->translate(spot.x - p.x, 0, spot.z - p.z);
+        publish();
+    }
+
+    // Turns the view by mouse counts (0.0675 degrees each).
+    void turn(int counts) {
+        context->set(MouseX, counts);
+        publish();
+        context->set(MouseX, 0);
+    }
+
+    void hold(int action, bool down) {
+        context->setState(KeyStates, context->binding(action), down ? 1 : 0);
+    }
+
+    // One frame at the given time in the engine's order: the design's rules, then (with devices)
+    // the sounds and lights carry out their switches.
+    void frame(unsigned t) {
+        design->update(t);
+        if (devices) {
+            audio->update(t);
+            lighting->update();
+            hud->update(t);
+            card->update();
+            audio->render(t);
+        }
+    }
+
+    // A frame with the action's key down, the clock moved on by step.
+    void press(int action, unsigned step = 250) {
+        clock += step;
+        hold(action, true);
+        frame(clock);
+        hold(action, false);
+    }
+
+    Vector position() const { return design->getCamera()->position(); }
+    Vector heading() const { return context->getVector(CameraHeading); }
+
+    // Turns the selected disc back to zero quarter turns, selecting it first.
+    void turnHome(int disc) {
+        while (design->getSelectedDisc() != disc)
+            press(SELECT);
+        while (design->getDiscTurns(disc) != 0)
+            press(ROTATE);
+    }
+
+    // Examines the puzzle room at the spot, solves it, and puts the picture away again.
+    void solvePuzzle(const Vector& spot) {
+        standAt(spot);
+        press(EXAMINE);
+        ASSERT_TRUE(design->isPanelShown());
+        if (design->getDiscTurns(0) == 0 && design->getDiscTurns(1) == 0 &&
+            design->getDiscTurns(2) == 0) {
+            for (int i = 0; i < 4; ++i) // a full turn of the outer disc also solves it
+                press(ROTATE);
+        }
+        for (int d = 0; d < 3; ++d)
+            turnHome(d);
+        press(EXAMINE);
+        ASSERT_FALSE(context->cameraLocked());
+    }
+
+    void solveRiddles() {
+        standAt(RIDDLE_SPOT);
+        press(EXAMINE);
+        press(ANSWER_2, 20);
+        press(ANSWER_1, 20);
+        press(ANSWER_3, 20);
+        press(EXAMINE);
+        ASSERT_FALSE(context->cameraLocked());
+    }
+
+    std::wstring textureFile(Picture picture) const {
+        return design->getTexture(picture) ? design->getTexture(picture)->file() : L"";
+    }
+};

@@ -1,0 +1,474 @@
+// The game's rules driven frame by frame with a test clock, key states and camera places, on the
+// real coordinators and items. No window: nothing draws and no light reaches a device, and nothing
+// is reported.
+#include "DesignRig.h"
+
+namespace {
+
+TEST_F(DesignTest, InitializeFillsTheCoordinatorsInOrder) {
+    ASSERT_EQ(6, scene->objectCount());
+    iObject* const objects[6] = {design->getBoard(),       design->getDisc(0),
+                                 design->getDisc(1),       design->getDisc(2),
+                                 design->getSolvedPlate(), design->getRiddlePlate()};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(objects[i], scene->objectAt(i)) << "object slot " << i;
+        ASSERT_NE(nullptr, objects[i]);
+        EXPECT_GE(objects[i]->position().y, 500) << "object slot " << i << " is in sight";
+    }
+
+    const wchar_t* const files[6] = {L"zombie_1.bmp",         L"zombie_2.bmp", L"zombie_3.bmp",
+                                     L"black-background.bmp", L"solved_1.bmp", L"riddle1.bmp"};
+    ASSERT_EQ(6, scene->textureCount());
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(std::wstring(L"resources\\textures\\") + files[i], scene->textureAt(i)->file());
+    EXPECT_EQ(scene->textureAt(3), design->getTexture(BLACK_BACKGROUND));
+
+    ASSERT_EQ(7, lighting->lightCount());
+    iLight* const lights[7] = {design->getZombieRoomLight(),  design->getRiddleRoomLight(),
+                               design->getPyramidRoomLight(), design->getExitLight(),
+                               design->getAlarmLight(),       design->getRedLight(),
+                               design->getFlashlight()};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(lights[i], lighting->lightAt(i)) << "light slot " << i;
+    EXPECT_VECTOR_NEAR(Vector(205, 95, 69), lights[0]->position(), 1e-4);
+    EXPECT_VECTOR_NEAR(Vector(241, 95, 1011), lights[1]->position(), 1e-4);
+    EXPECT_VECTOR_NEAR(Vector(1185, 95, 1887), lights[2]->position(), 1e-4);
+    EXPECT_VECTOR_NEAR(Vector(371, 95, -332), lights[3]->position(), 1e-4);
+    EXPECT_VECTOR_NEAR(Vector(510, 180, -336), lights[4]->position(), 1e-4);
+    EXPECT_EQ(POINT_LIGHT, lights[3]->type());
+    EXPECT_EQ(DIRECTIONAL_LIGHT, lights[5]->type());
+    EXPECT_EQ(SPOT_LIGHT, lights[6]->type());
+    EXPECT_FLOAT_EQ(300, lights[3]->range());
+    EXPECT_FLOAT_EQ(40, lights[4]->range());
+
+    iSound* const sounds[5] = {design->getBackgroundSound(), design->getNewsSound(),
+                               design->getGameOverSound(), design->getLeftSound(),
+                               design->getRightSound()};
+    const wchar_t* const soundFiles[5] = {L"background.wav", L"Brisken_zombie_news_slower.wav",
+                                          L"gameover.wav", L"tolmer__rip_tear_FLESH_.wav",
+                                          L"mallowby__Zombieme.wav"};
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_NE(nullptr, sounds[i]);
+        EXPECT_EQ(std::wstring(soundFiles[i]), sounds[i]->fileName());
+    }
+    EXPECT_VECTOR_NEAR(Vector(-143, 90, 551), sounds[3]->position(), 1e-4);
+    EXPECT_VECTOR_NEAR(Vector(1415, 90, 1286), sounds[4]->position(), 1e-4);
+
+    ASSERT_EQ(1, hud->textCount());
+    EXPECT_EQ(std::wstring(INFORMATION_TEXT), hud->textAt(0)->getText());
+
+    EXPECT_VECTOR_NEAR(Vector(-145, 90, -50), position(), 0);
+    EXPECT_FALSE(context->cameraLocked());
+    const Vector ambient = context->getVector(AmbientColour);
+    EXPECT_FLOAT_EQ(0.09f, ambient.x);
+    EXPECT_FLOAT_EQ(0.09f, ambient.z);
+}
+
+TEST(InformationText, KeepsToThePanel) {
+    std::vector<std::wstring> lines;
+    std::wstring line;
+    for (const wchar_t* c = INFORMATION_TEXT; *c; ++c) {
+        if (*c == L'\n') {
+            lines.push_back(line);
+            line.clear();
+        } else {
+            line += *c;
+        }
+    }
+    lines.push_back(line); // the last line has no line feed after it
+    ASSERT_EQ(18u, lines.size());
+    EXPECT_EQ(L"Welcome to the zombie game", lines[0]);
+    EXPECT_EQ(L"", lines[1]);
+    EXPECT_EQ(L"Your character is a scientist in a secret underground military lab.", lines[2]);
+    EXPECT_EQ(L"You must solve all the puzzles to unlock the exit door and earn your freedom.",
+              lines[9]);
+    for (int i = 2; i < 10; ++i)
+        EXPECT_LE(lines[i].size(), 97u) << "story line " << i;
+    EXPECT_EQ(L"", lines[10]);
+    EXPECT_EQ(L"Keys:", lines[11]);
+    struct {
+        const wchar_t* first;
+        size_t spaces;
+        const wchar_t* second;
+    } const keys[6] = {{L"Movement:", 38, L"Toggle light: Q"},
+                       {L"W - Forward", 36, L"Info textbox toggle: F"},
+                       {L"S - Backward", 34, L"Display/hide the puzzle/riddle: R"},
+                       {L"A - Move left", 37, L"Rotate puzzle section: T"},
+                       {L"D - Move right", 33, L"Change puzzle section: Y"},
+                       {L"Freelook: Mouse", 28, L"Answer the riddle: 1 to 4"}};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(std::wstring(L"   ") + keys[i].first + std::wstring(keys[i].spaces, L' ') +
+                      keys[i].second,
+                  lines[12 + i]);
+}
+
+TEST_F(DesignTest, ExaminingTheZombieRoomShufflesAndShowsThePuzzle) {
+    standAt(ZOMBIE_SPOT);
+    turn(400); // 27 degrees to the right, so that "in front" is not just along z
+    const Vector p = position();
+    const Vector h = heading();
+    ASSERT_GT(h.x, 0.4f);
+
+    // The shuffle deals from the standard generator as it stands unseeded.
+    std::srand(1);
+    int expected[3];
+    for (int& turns : expected)
+        turns = (std::rand() % 4 + 1) % 4;
+    std::srand(1);
+
+    press(EXAMINE);
+    EXPECT_TRUE(context->cameraLocked());
+    EXPECT_TRUE(design->isPanelShown());
+    for (int d = 0; d < 3; ++d)
+        EXPECT_EQ(expected[d], design->getDiscTurns(d)) << "disc " << d;
+    EXPECT_VECTOR_NEAR(ahead(p, h, 47), design->getBoard()->position(), 1e-3);
+    EXPECT_VECTOR_NEAR(ahead(p, h, 40), design->getDisc(0)->position(), 1e-3);
+    EXPECT_VECTOR_NEAR(ahead(p, h, 39), design->getDisc(1)->position(), 1e-3);
+    EXPECT_VECTOR_NEAR(ahead(p, h, 38), design->getDisc(2)->position(), 1e-3);
+    // The room light stands between the player and the picture.
+    EXPECT_VECTOR_NEAR(ahead(p, h, 7), design->getZombieRoomLight()->position(), 1e-3);
+
+    // Within the key gap a second press is ignored.
+    press(EXAMINE, 150);
+    EXPECT_TRUE(design->isPanelShown());
+
+    press(EXAMINE);
+    EXPECT_FALSE(context->cameraLocked());
+    EXPECT_FALSE(design->isPanelShown());
+    EXPECT_VECTOR_NEAR(raised(ahead(p, h, 47)), design->getBoard()->position(), 1e-3);
+    for (int d = 0; d < 3; ++d)
+        EXPECT_NEAR(p.y + 500, design->getDisc(d)->position().y, 1e-3);
+    EXPECT_VECTOR_NEAR(Vector(205, 95, 69), design->getZombieRoomLight()->position(), 1e-3);
+
+    // A later visit does not shuffle again.
+    press(EXAMINE);
+    for (int d = 0; d < 3; ++d)
+        EXPECT_EQ(expected[d], design->getDiscTurns(d));
+}
+
+TEST_F(DesignTest, SelectCyclesAndRotateKeepsTheKeyGap) {
+    standAt(ZOMBIE_SPOT);
+    press(EXAMINE);
+    const int turns = design->getDiscTurns(0);
+
+    std::vector<int> selected{design->getSelectedDisc()};
+    for (int i = 0; i < 3; ++i) {
+        press(SELECT);
+        selected.push_back(design->getSelectedDisc());
+    }
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 0}), selected);
+
+    press(ROTATE);
+    press(ROTATE, 150);
+    EXPECT_EQ((turns + 1) % 4, design->getDiscTurns(0));
+    press(ROTATE, 200);
+    EXPECT_EQ((turns + 2) % 4, design->getDiscTurns(0));
+}
+
+TEST_F(DesignTest, SolvingShowsTheWholePictureAndStopsTheDiscs) {
+    std::srand(1); // a deal that leaves work on more than one disc
+    standAt(ZOMBIE_SPOT);
+    turn(-300);
+    const Vector p = position();
+    const Vector h = heading();
+    const Matrix upright = design->getDisc(1)->rotation();
+    press(EXAMINE);
+
+    for (int d = 0; d < 3 && !design->isSolved(ZOMBIE_ROOM); ++d)
+        turnHome(d);
+    ASSERT_TRUE(design->isSolved(ZOMBIE_ROOM));
+    EXPECT_VECTOR_NEAR(ahead(p, h, 40), design->getSolvedPlate()->position(), 1e-3);
+    for (int d = 0; d < 3; ++d)
+        EXPECT_NEAR(p.y + 500, design->getDisc(d)->position().y, 1e-3);
+    // Back at zero turns the disc stands as it was made.
+    const Matrix now = design->getDisc(1)->rotation();
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(upright.m[r][c], now.m[r][c], 1e-4);
+
+    press(ROTATE);
+    for (int d = 0; d < 3; ++d)
+        EXPECT_EQ(0, design->getDiscTurns(d));
+
+    // Put away and brought back, the solved picture comes with the board.
+    press(EXAMINE);
+    EXPECT_FALSE(context->cameraLocked());
+    EXPECT_NEAR(p.y + 500, design->getSolvedPlate()->position().y, 1e-3);
+    press(EXAMINE);
+    EXPECT_VECTOR_NEAR(ahead(p, h, 40), design->getSolvedPlate()->position(), 1e-3);
+    EXPECT_VECTOR_NEAR(ahead(p, h, 47), design->getBoard()->position(), 1e-3);
+}
+
+TEST_F(DesignTest, ThePyramidRoomSwapsThePicturesAndBack) {
+    standAt(PYRAMID_SPOT);
+    press(EXAMINE);
+    EXPECT_TRUE(design->pyramidPictures());
+    EXPECT_FALSE(design->zombiePictures());
+    EXPECT_EQ(2, design->getRoom());
+    const std::wstring pyramid = L"resources\\textures\\pyramid.bmp";
+    EXPECT_EQ(pyramid, textureFile(PYRAMID_1));
+    EXPECT_EQ(design->getTexture(PYRAMID_1),
+              static_cast<Object*>(design->getDisc(0))->getTexture());
+    EXPECT_EQ(design->getTexture(SOLUTION_2),
+              static_cast<Object*>(design->getSolvedPlate())->getTexture());
+    EXPECT_VECTOR_NEAR(ahead(position(), heading(), 7), design->getPyramidRoomLight()->position(),
+                       1e-3);
+    press(EXAMINE);
+    EXPECT_VECTOR_NEAR(Vector(1185, 95, 1887), design->getPyramidRoomLight()->position(), 1e-3);
+
+    standAt(ZOMBIE_SPOT);
+    press(EXAMINE);
+    EXPECT_TRUE(design->zombiePictures());
+    EXPECT_EQ(design->getTexture(ZOMBIE_3), static_cast<Object*>(design->getDisc(2))->getTexture());
+}
+
+TEST_F(DesignTest, RiddlesTakeOnlyTheirAnswer) {
+    standAt(RIDDLE_SPOT);
+    const Vector p = position();
+    const Vector h = heading();
+    press(EXAMINE);
+    EXPECT_TRUE(context->cameraLocked());
+    EXPECT_EQ(1, design->getCurrentRiddle());
+    EXPECT_EQ(RIDDLE_1, design->getRiddlePicture());
+    EXPECT_VECTOR_NEAR(ahead(p, h, 47), design->getBoard()->position(), 1e-3);
+    EXPECT_VECTOR_NEAR(ahead(p, h, 40), design->getRiddlePlate()->position(), 1e-3);
+    // The room light comes to 40 units behind the player.
+    EXPECT_VECTOR_NEAR(ahead(p, h, -40), design->getRiddleRoomLight()->position(), 1e-3);
+
+    for (int wrong : {ANSWER_1, ANSWER_3}) {
+        press(wrong, 20);
+        EXPECT_EQ(1, design->getCurrentRiddle());
+        EXPECT_FALSE(design->isRiddleSolved(1));
+    }
+    // Answers need no key gap.
+    press(ANSWER_2, 20);
+    EXPECT_TRUE(design->isRiddleSolved(1));
+    EXPECT_EQ(2, design->getCurrentRiddle());
+    EXPECT_EQ(RIDDLE_2, design->getRiddlePicture());
+    EXPECT_TRUE(design->isPanelShown());
+    EXPECT_TRUE(context->cameraLocked());
+    EXPECT_VECTOR_NEAR(ahead(p, h, 40), design->getRiddlePlate()->position(), 1e-3);
+
+    press(ANSWER_2, 20);
+    EXPECT_EQ(2, design->getCurrentRiddle());
+    press(ANSWER_1, 20);
+    EXPECT_EQ(3, design->getCurrentRiddle());
+    EXPECT_EQ(RIDDLE_3, design->getRiddlePicture());
+    EXPECT_FALSE(design->isSolved(RIDDLE_ROOM));
+    press(ANSWER_3, 20);
+    EXPECT_EQ(4, design->getCurrentRiddle());
+    EXPECT_EQ(RIDDLE_U, design->getRiddlePicture());
+    EXPECT_EQ(L"resources\\textures\\riddleu.bmp", textureFile(RIDDLE_U));
+    EXPECT_EQ(design->getTexture(RIDDLE_U),
+              static_cast<Object*>(design->getRiddlePlate())->getTexture());
+    EXPECT_TRUE(design->isSolved(RIDDLE_ROOM));
+
+    // Put away, the light stays to light the room for the next showing.
+    press(EXAMINE);
+    EXPECT_FALSE(context->cameraLocked());
+    EXPECT_NEAR(p.y + 500, design->getRiddlePlate()->position().y, 1e-3);
+    EXPECT_VECTOR_NEAR(ahead(p, h, -40), design->getRiddleRoomLight()->position(), 1e-3);
+    standAt(Vector(RIDDLE_SPOT.x + 20, 90, RIDDLE_SPOT.z + 10));
+    press(EXAMINE);
+    EXPECT_VECTOR_NEAR(ahead(p, h, -40), design->getRiddleRoomLight()->position(), 1e-3);
+}
+
+TEST_F(DesignTest, ShowingPicturesOverAndOverKeepsOneTexturePerPicture) {
+    standAt(RIDDLE_SPOT);
+    press(EXAMINE);
+    press(EXAMINE);
+    const int textures = scene->textureCount();
+    for (int i = 0; i < 100; ++i) {
+        press(EXAMINE);
+        press(EXAMINE);
+    }
+    EXPECT_EQ(textures, scene->textureCount());
+    // Every riddle and the end picture: each adds its texture once.
+    press(EXAMINE);
+    press(ANSWER_2, 20);
+    press(ANSWER_1, 20);
+    press(ANSWER_3, 20);
+    for (int i = 0; i < 50; ++i)
+        press(EXAMINE);
+    EXPECT_EQ(textures + 3, scene->textureCount());
+
+    // Swapping the puzzle pictures back and forth likewise.
+    if (context->cameraLocked())
+        press(EXAMINE);
+    for (int i = 0; i < 30; ++i) {
+        standAt(PYRAMID_SPOT);
+        press(EXAMINE);
+        press(EXAMINE);
+        standAt(ZOMBIE_SPOT);
+        press(EXAMINE);
+        press(EXAMINE);
+    }
+    EXPECT_EQ(textures + 3 + 4, scene->textureCount());
+    EXPECT_EQ("", errorLog());
+}
+
+TEST_F(DesignTest, TheExitNeedsAllThreeRooms) {
+    solvePuzzle(ZOMBIE_SPOT);
+    solveRiddles();
+    ASSERT_TRUE(design->isSolved(ZOMBIE_ROOM));
+    ASSERT_TRUE(design->isSolved(RIDDLE_ROOM));
+    standAt(EXIT_SPOT);
+    press(EXAMINE); // outside every room: nothing but the key time
+    for (int i = 0; i < 5; ++i)
+        frame(clock += 20);
+    EXPECT_FALSE(design->hasEnded());
+    EXPECT_FALSE(context->cameraLocked());
+    EXPECT_EQ(BLACK_BACKGROUND, design->getBoardPicture());
+
+    solvePuzzle(PYRAMID_SPOT);
+    standAt(EXIT_SPOT);
+    turn(200);
+    const Vector p = position();
+    const Vector h = heading();
+    const unsigned escape = clock += 20;
+    frame(escape);
+    EXPECT_TRUE(design->hasEnded());
+    EXPECT_TRUE(context->cameraLocked());
+    EXPECT_EQ(END, design->getBoardPicture());
+    EXPECT_EQ(design->getTexture(END), static_cast<Object*>(design->getBoard())->getTexture());
+    EXPECT_FALSE(design->isLeftSoundOn());
+    EXPECT_FALSE(design->isRightSoundOn());
+    EXPECT_TRUE(design->isBackgroundSoundOn());
+    // The picture faces the player 47 units ahead, lit from 40 units behind.
+    EXPECT_VECTOR_NEAR(ahead(p, h, 47), design->getBoard()->position(), 1e-3);
+    EXPECT_VECTOR_NEAR(-1.0f * h, design->getBoard()->orientation('z'), 1e-4);
+    EXPECT_VECTOR_NEAR(ahead(p, h, -40), design->getExitLight()->position(), 1e-3);
+    EXPECT_TRUE(design->isExitLightOn());
+
+    // The examine key no longer frees the camera, and it restarts the wait.
+    press(EXAMINE, 5000);
+    EXPECT_TRUE(context->cameraLocked());
+    const unsigned restarted = clock;
+    frame(clock = restarted + 9999);
+    EXPECT_FALSE(design->isDaysLater());
+    frame(clock = restarted + 10000);
+    EXPECT_TRUE(design->isDaysLater());
+    EXPECT_EQ(DAYS_LATER, design->getBoardPicture());
+    EXPECT_FALSE(design->isBackgroundSoundOn());
+    EXPECT_TRUE(design->isNewsSoundOn());
+
+    const unsigned second = clock;
+    frame(clock = second + 22700);
+    EXPECT_FALSE(design->isNewsStopped());
+    frame(clock = second + 22701);
+    EXPECT_TRUE(design->isNewsStopped());
+    EXPECT_FALSE(design->isNewsSoundOn());
+    EXPECT_EQ(DAYS_LATER, design->getBoardPicture());
+
+    // Escaped, the player is not caught by the time limit any more.
+    frame(clock = 1000 + TIME_LIMIT + 1000);
+    EXPECT_FALSE(design->isTimeUp());
+    EXPECT_EQ(DAYS_LATER, design->getBoardPicture());
+}
+
+TEST_F(DesignTest, TimeRunsOutFromTheFirstUpdate) {
+    frame(clock); // the first frame starts the clock
+    standAt(ZOMBIE_SPOT);
+    press(EXAMINE);
+    ASSERT_TRUE(design->isPanelShown());
+    const Vector p = position();
+    const Vector h = heading();
+
+    frame(1000 + TIME_LIMIT - 1);
+    EXPECT_FALSE(design->isTimeUp());
+    frame(clock = 1000 + TIME_LIMIT);
+    EXPECT_TRUE(design->isTimeUp());
+    EXPECT_TRUE(design->hasEnded());
+    EXPECT_TRUE(context->cameraLocked());
+    EXPECT_EQ(GAME_OVER, design->getBoardPicture());
+    EXPECT_VECTOR_NEAR(ahead(p, h, 47), design->getBoard()->position(), 1e-3);
+    // The puzzle leaves the game-over picture clear, and its light goes home.
+    EXPECT_FALSE(design->isPanelShown());
+    for (int d = 0; d < 3; ++d)
+        EXPECT_VECTOR_NEAR(raised(ahead(p, h, 40 - d)), design->getDisc(d)->position(), 1e-3);
+    EXPECT_VECTOR_NEAR(Vector(205, 95, 69), design->getZombieRoomLight()->position(), 1e-3);
+    EXPECT_TRUE(design->isExitLightOn());
+    EXPECT_TRUE(design->isGameOverSoundOn());
+    EXPECT_FALSE(design->isBackgroundSoundOn());
+    EXPECT_FALSE(design->isLeftSoundOn());
+    EXPECT_FALSE(design->isRightSoundOn());
+
+    // Examining again keeps the ending and the lock.
+    press(EXAMINE, 1000);
+    EXPECT_TRUE(context->cameraLocked());
+    EXPECT_EQ(GAME_OVER, design->getBoardPicture());
+
+    // A reconfiguration does not give the time back, and the ending stays as it was.
+    design->reset(clock += 1000);
+    EXPECT_FALSE(context->cameraLocked());
+    EXPECT_FALSE(design->isTimeUp());
+    frame(clock += 20);
+    EXPECT_TRUE(design->isTimeUp());
+    EXPECT_TRUE(context->cameraLocked());
+    EXPECT_TRUE(design->isGameOverSoundOn());
+    EXPECT_FALSE(design->isBackgroundSoundOn());
+    frame(clock += 1000);
+    EXPECT_TRUE(design->isExitLightOn());
+}
+
+TEST_F(DesignTest, ResetRestartsThePuzzlesButNotTheClock) {
+    frame(clock);
+    standAt(ZOMBIE_SPOT);
+    press(EXAMINE);
+    const Vector p = position();
+    const Vector h = heading();
+
+    design->reset(clock += 100000);
+    EXPECT_FALSE(context->cameraLocked());
+    EXPECT_FALSE(design->isPanelShown());
+    EXPECT_GE(design->getBoard()->position().y, p.y + 500);
+    EXPECT_GE(design->getDisc(0)->position().y, p.y + 500);
+    // The room light went home with the picture.
+    EXPECT_VECTOR_NEAR(Vector(205, 95, 69), design->getZombieRoomLight()->position(), 1e-3);
+    EXPECT_EQ(1000u, design->getGameStart());
+
+    // The next examination deals afresh and shows the puzzle as before.
+    press(EXAMINE);
+    EXPECT_TRUE(design->isPanelShown());
+    EXPECT_VECTOR_NEAR(ahead(p, h, 47), design->getBoard()->position(), 1e-3);
+    EXPECT_VECTOR_NEAR(ahead(p, h, 40), design->getDisc(0)->position(), 1e-3);
+    EXPECT_VECTOR_NEAR(ahead(p, h, 7), design->getZombieRoomLight()->position(), 1e-3);
+
+    frame(1000 + TIME_LIMIT - 1);
+    EXPECT_FALSE(design->isTimeUp());
+    frame(1000 + TIME_LIMIT);
+    EXPECT_TRUE(design->isTimeUp());
+}
+
+TEST_F(DesignTest, AfterAnEscapeAReconfigurationMakesThePuzzlesPlayableAgain) {
+    const Matrix upright = design->getBoard()->rotation();
+    solvePuzzle(ZOMBIE_SPOT);
+    solveRiddles();
+    solvePuzzle(PYRAMID_SPOT);
+    standAt(EXIT_SPOT);
+    frame(clock += 20);
+    ASSERT_TRUE(design->hasEnded());
+
+    design->reset(clock += 1000);
+    EXPECT_FALSE(context->cameraLocked());
+    EXPECT_FALSE(design->hasEnded());
+    for (int r = 0; r < 3; ++r)
+        EXPECT_FALSE(design->isSolved(r));
+    // The board stands as it was made, no longer turned to the player of the ending.
+    const Matrix board = design->getBoard()->rotation();
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(upright.m[r][c], board.m[r][c], 1e-5);
+
+    standAt(ZOMBIE_SPOT);
+    const Vector p = position();
+    press(EXAMINE);
+    EXPECT_TRUE(context->cameraLocked());
+    EXPECT_TRUE(design->isPanelShown());
+    EXPECT_VECTOR_NEAR(ahead(p, heading(), 47), design->getBoard()->position(), 1e-3);
+    // The clock of the first game still runs.
+    frame(clock = design->getGameStart() + TIME_LIMIT);
+    EXPECT_TRUE(design->isTimeUp());
+}
+
+} // namespace

@@ -1,0 +1,197 @@
+// The real game window on SDL under an X server, driven by real X input through xdotool.
+// gtest comes before the X11 headers, whose macros (None) would break it.
+#include <gtest/gtest.h>
+
+#include "Recorders.h"
+
+#include "engine/Engine.h"
+#include "engine/Events.h"
+#include "engine/Framework.h"
+#include "engine/Window.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+unsigned long xWindow(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    return SDL_GetWindowWMInfo(window, &info) ? info.info.x11.window : 0;
+}
+
+// Runs a shell script in the background; the game loop keeps running meanwhile.
+void inBackground(const std::string& script) {
+    const std::string command = "(" + script + ") >/dev/null 2>&1 &";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+}
+
+// Looked up when the script runs: a reconfiguration replaces the window. SDL takes a focus change
+// a moment after X reports it, so the key waits for that.
+std::string keyToGame(const std::string& key) {
+    return "xdotool search --onlyvisible --name '^quorvel [(]' windowfocus --sync sleep 0.4 key " +
+           key;
+}
+
+int count(const std::string& call) {
+    const auto& calls = recording().calls;
+    return static_cast<int>(std::count(calls.begin(), calls.end(), call));
+}
+
+// Ends a run that went wrong instead of hanging the test.
+void quitAfter(unsigned milliseconds) {
+    const unsigned start = now();
+    recording().onFrame = [start, milliseconds] {
+        if (now() - start > milliseconds)
+            postEngineMessage(MESSAGE_QUIT, 99);
+    };
+}
+
+struct WindowTest : ::testing::Test {
+    void SetUp() override {
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X display";
+        recording().clear();
+    }
+};
+
+TEST_F(WindowTest, OpensWithItsCaptionAndSizesInAWindowAndFullScreen) {
+    iContext* const context = CreateContext();
+    iWindow* const window = CreateAppWindow(nullptr, 1, context);
+    EXPECT_EQ(CreateAppWindow(nullptr, 1, context), window);
+    context->set(Windowed, 1);
+    for (int round = 0; round < 2; ++round) {
+        SDL_Window* const handle = window->setup();
+        ASSERT_NE(handle, nullptr);
+        EXPECT_STREQ(SDL_GetWindowTitle(handle),
+                     "quorvel (Controller - Z Axis Near to Far, Team name: Lanthorn)");
+        int w = 0, h = 0, x = -1, y = -1;
+        SDL_GetWindowSize(handle, &w, &h);
+        SDL_GetWindowPosition(handle, &x, &y);
+        EXPECT_EQ(w, 1280);
+        EXPECT_EQ(h, 800);
+        int top = 0, left = 0, bottom = 0, right = 0;
+        SDL_GetWindowBordersSize(handle, &top, &left, &bottom, &right);
+        EXPECT_EQ(context->get(WindowWidth), 1280 + left + right);
+        EXPECT_EQ(context->get(WindowHeight), 800 + top + bottom);
+        EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+        window->release(); // a reconfiguration: the next window has the same sizes
+    }
+    context->set(Windowed, 0);
+    context->set(Width, 1920);
+    context->set(Height, 1080);
+    SDL_Window* const handle = window->setup();
+    ASSERT_NE(handle, nullptr);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(handle, &w, &h);
+    EXPECT_EQ(w, 1920);
+    EXPECT_EQ(h, 1080);
+    EXPECT_NE(SDL_GetWindowFlags(handle) & SDL_WINDOW_FULLSCREEN, 0u);
+    EXPECT_EQ(context->get(WindowWidth), 1920);
+    EXPECT_EQ(context->get(WindowHeight), 1080);
+    window->Delete();
+    EXPECT_EQ(WindowAddress(), nullptr);
+    context->Delete();
+}
+
+TEST_F(WindowTest, EscapeEndsTheGameWithZero) {
+    Framework framework(nullptr, 1);
+    quitAfter(10000);
+    inBackground("sleep 0.5; " + keyToGame("Escape"));
+    EXPECT_EQ(framework.run(), 0);
+    EXPECT_GT(count("design.update"), 0);
+}
+
+TEST_F(WindowTest, LosingFocusSuspendsAndRegainingItRestores) {
+    SDL_Window* const other = SDL_CreateWindow("other", 0, 0, 100, 100, 0);
+    ASSERT_NE(other, nullptr);
+    Framework framework(nullptr, 1);
+    iEngine* const engine = EngineAddress();
+    int framesWhileSuspended = 0;
+    bool sawSuspended = false;
+    const unsigned start = now();
+    recording().onFrame = [&] {
+        if (now() - start > 10000)
+            postEngineMessage(MESSAGE_QUIT, 99);
+    };
+    // The game window is the newest, so it has the focus; hand it to the other window and back.
+    SDL_Window* game = nullptr;
+    for (Uint32 id = 1; id < 16 && !game; ++id)
+        if (SDL_Window* const w = SDL_GetWindowFromID(id); w && w != other)
+            game = w;
+    ASSERT_NE(game, nullptr);
+    const std::string otherId = std::to_string(xWindow(other));
+    const std::string gameId = std::to_string(xWindow(game));
+    inBackground("sleep 0.5; xdotool windowfocus --sync " + otherId + "; sleep 0.5; xdotool "
+                 "windowfocus --sync " + gameId + "; sleep 0.5; xdotool key Escape");
+    int exitCode = -1;
+    bool keepGoing = true;
+    iWindow* const window = WindowAddress();
+    // Drive the loop by hand so the suspended stretch can be observed.
+    while (keepGoing) {
+        if (window->processMessage(exitCode, keepGoing)) {
+            if (!engine->isActive())
+                sawSuspended = true;
+            continue;
+        }
+        if (!engine->isActive()) {
+            ++framesWhileSuspended;
+            window->waitFor(5);
+            continue;
+        }
+        framework.run(); // hand over to the real loop once active again
+        break;
+    }
+    EXPECT_EQ(exitCode == 99, false);
+    EXPECT_GE(count("hud.suspend"), 1);
+    EXPECT_GE(count("keyboard.restore"), 2) << "the first activation and the regained focus";
+    EXPECT_TRUE(sawSuspended || count("keyboard.suspend") >= 1);
+    (void)framesWhileSuspended;
+    SDL_DestroyWindow(other);
+}
+
+TEST_F(WindowTest, F1SuspendsThenReconfiguresInANewWindow) {
+    recording().dialogAnswers = {true, true};
+    Framework framework(nullptr, 1);
+    quitAfter(10000);
+    inBackground("sleep 0.5; " + keyToGame("F1") + "; sleep 1; " + keyToGame("Escape"));
+    EXPECT_EQ(framework.run(), 0);
+    const auto afterF1 = recording().from("hud.suspend");
+    ASSERT_FALSE(afterF1.empty());
+    const auto dialog = std::find(afterF1.begin(), afterF1.end(), "dialog.show");
+    ASSERT_NE(dialog, afterF1.end()) << "the dialog follows the suspension";
+    EXPECT_EQ(*(dialog - 1), "keyboard.suspend");
+    EXPECT_EQ(count("design.reset"), 1);
+    EXPECT_GE(count("display.release"), 1);
+    EXPECT_EQ(count("dialog.show"), 2);
+}
+
+TEST_F(WindowTest, F1WithACancelledDialogStaysSuspendedUntilActivated) {
+    SDL_Window* const other = SDL_CreateWindow("other", 0, 0, 100, 100, 0);
+    ASSERT_NE(other, nullptr);
+    recording().dialogAnswers = {true, false};
+    Framework framework(nullptr, 1);
+    quitAfter(10000);
+    inBackground("sleep 0.5; " + keyToGame("F1") + "; sleep 0.5; xdotool windowfocus --sync " +
+                 std::to_string(xWindow(other)) + "; sleep 0.3; " + keyToGame("Escape"));
+    EXPECT_EQ(framework.run(), 0);
+    SDL_DestroyWindow(other);
+
+    EXPECT_EQ(count("dialog.show"), 2);
+    EXPECT_EQ(count("design.reset"), 0) << "a cancelled dialog changes nothing";
+    EXPECT_EQ(count("display.release"), 0);
+    // From the cancelled dialog until the window is activated again, no frame runs.
+    const auto afterCancel = recording().from("dialog.show");
+    const auto second = std::find(afterCancel.begin() + 1, afterCancel.end(), "dialog.show");
+    ASSERT_NE(second, afterCancel.end());
+    const auto restored = std::find(second, afterCancel.end(), "keyboard.restore");
+    ASSERT_NE(restored, afterCancel.end()) << "activating the window restores the engine";
+    EXPECT_EQ(std::find(second, restored, "design.update"), restored);
+    EXPECT_NE(std::find(restored, afterCancel.end(), "design.update"), afterCancel.end());
+}
+
+} // namespace

@@ -1,0 +1,151 @@
+// The mouse on a real game window: motion, wheel and button events go through SDL's queue and
+// the window's procedure.
+#include "input/Mouse.h"
+#include "GameWindow.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+class MouseTest : public GameWindow {
+protected:
+    iMouse* mouse = nullptr;
+
+    void SetUp() override {
+        GameWindow::SetUp();
+        if (HasFatalFailure())
+            return;
+        mouse = CreateMouse(nullptr, context);
+        ASSERT_TRUE(mouse->setup(hwnd));
+    }
+    void TearDown() override {
+        if (mouse)
+            mouse->Delete();
+        GameWindow::TearDown();
+    }
+
+    void push(SDL_Event& event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
+    void motion(int x, int y) {
+        SDL_Event event{};
+        event.type = SDL_MOUSEMOTION;
+        event.motion.windowID = windowId();
+        event.motion.xrel = x;
+        event.motion.yrel = y;
+        push(event);
+    }
+    void wheel(int notches, Uint32 direction = SDL_MOUSEWHEEL_NORMAL) {
+        SDL_Event event{};
+        event.type = SDL_MOUSEWHEEL;
+        event.wheel.windowID = windowId();
+        event.wheel.y = notches;
+        event.wheel.direction = direction;
+        push(event);
+    }
+    void button(Uint8 which, bool down) {
+        SDL_Event event{};
+        event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        event.button.windowID = windowId();
+        event.button.button = which;
+        event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        push(event);
+    }
+    void frame() {
+        dispatch();
+        mouse->update();
+    }
+};
+
+TEST_F(MouseTest, MotionIsSummedPerFrame) {
+    motion(5, 1);
+    motion(-2, 0);
+    motion(4, -3);
+    wheel(1);
+    wheel(2);
+    wheel(1, SDL_MOUSEWHEEL_FLIPPED);
+    frame();
+    EXPECT_EQ(context->get(MouseX), 7);
+    EXPECT_EQ(context->get(MouseY), -2);
+    EXPECT_EQ(context->get(MouseZ), 2 * 120) << "120 per notch, a flipped notch counts back";
+
+    frame();
+    EXPECT_EQ(context->get(MouseX), 0);
+    EXPECT_EQ(context->get(MouseY), 0);
+    EXPECT_EQ(context->get(MouseZ), 0);
+}
+
+TEST_F(MouseTest, AButtonReadsPressedOnlyInItsPressFrame) {
+    button(SDL_BUTTON_LEFT, true);
+    button(SDL_BUTTON_MIDDLE, true);
+    frame();
+    EXPECT_TRUE(context->mouseButtonPressed(0));
+    EXPECT_FALSE(context->mouseButtonPressed(1));
+    EXPECT_FALSE(context->mouseButtonPressed(2)) << "the middle button is never published";
+
+    frame(); // still held, but no new press
+    EXPECT_FALSE(context->mouseButtonPressed(0));
+
+    button(SDL_BUTTON_RIGHT, true);
+    button(SDL_BUTTON_LEFT, false);
+    frame();
+    EXPECT_TRUE(context->mouseButtonPressed(1));
+    EXPECT_FALSE(context->mouseButtonPressed(0));
+
+    button(SDL_BUTTON_RIGHT, false);
+    button(SDL_BUTTON_RIGHT, true);
+    button(SDL_BUTTON_RIGHT, false);
+    frame();
+    EXPECT_FALSE(context->mouseButtonPressed(1)) << "press and release in one frame";
+}
+
+TEST_F(MouseTest, RelativeModeOnlyWhileAcquired) {
+    EXPECT_TRUE(SDL_GetRelativeMouseMode());
+    mouse->suspend();
+    EXPECT_FALSE(SDL_GetRelativeMouseMode()) << "the cursor is free while the game is paused";
+    motion(9, 9);
+    frame();
+    EXPECT_EQ(context->get(MouseX), 0) << "motion while suspended is not the game's";
+    EXPECT_TRUE(mouse->restore());
+    EXPECT_TRUE(SDL_GetRelativeMouseMode());
+    mouse->release();
+    EXPECT_FALSE(SDL_GetRelativeMouseMode());
+}
+
+TEST_F(MouseTest, BufferHoldsThirtyEvents) {
+    for (int i = 0; i < 40; ++i)
+        motion(1, 0);
+    frame();
+    EXPECT_EQ(context->get(MouseX), 30);
+    frame();
+    EXPECT_EQ(context->get(MouseX), 0) << "the events beyond the buffer are lost, not late";
+}
+
+// The X server's own pointer motion and clicks, made with xdotool.
+TEST_F(MouseTest, RealPointerOnTheDisplay) {
+    const auto xdotool = [](const std::string& arguments) {
+        return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str());
+    };
+    int x = 0, y = 0;
+    bool clicked = false;
+    const auto collect = [&] {
+        return waitFor([&] {
+            mouse->update();
+            x += context->get(MouseX);
+            y += context->get(MouseY);
+            clicked = clicked || context->mouseButtonPressed(0);
+            return false;
+        });
+    };
+    dispatch();
+    mouse->update();
+    ASSERT_EQ(xdotool("mousemove_relative -- 40 -25"), 0);
+    ASSERT_EQ(xdotool("mousedown 1"), 0);
+    collect();
+    EXPECT_EQ(x, 40);
+    EXPECT_EQ(y, -25);
+    EXPECT_TRUE(clicked);
+    EXPECT_FALSE(context->mouseButtonPressed(0)) << "held, but pressed only in one frame";
+    ASSERT_EQ(xdotool("mouseup 1"), 0);
+}
+
+} // namespace
