@@ -28,6 +28,8 @@ namespace {
 
 constexpr int MAX_LIGHTS = 8;
 constexpr int MAX_STAGES = 8;
+// Edge of the cubes the level is cut into for lighting, in world units.
+constexpr float MESH_CELL = 250.0f;
 
 // Every device gets a new generation; a resource of an older device only frees its memory, its
 // OpenGL objects died with that device's context.
@@ -138,6 +140,39 @@ bool inverse3(const Matrix& m, float out[3][3]) {
 
 class GLDevice;
 
+// A box in world space that holds everything a draw covers.
+struct Bounds {
+    Vector low, high;
+    bool valid = false;
+    void add(const Vector& p) {
+        if (!valid) {
+            low = high = p;
+            valid = true;
+            return;
+        }
+        low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+        high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+    }
+    Bounds transformed(const Matrix& m) const {
+        Bounds out;
+        if (!valid)
+            return out;
+        for (int corner = 0; corner < 8; ++corner) {
+            const Vector p{corner & 1 ? high.x : low.x, corner & 2 ? high.y : low.y,
+                           corner & 4 ? high.z : low.z};
+            out.add(p * m);
+        }
+        return out;
+    }
+};
+
+Bounds vertexBounds(const float* vertices, size_t count) {
+    Bounds b;
+    for (size_t i = 0; i < count; ++i)
+        b.add({vertices[i * 8], vertices[i * 8 + 1], vertices[i * 8 + 2]});
+    return b;
+}
+
 // ---------------------------------------------------------------------------------------------
 class GLSurface final : public iSurface {
 public:
@@ -160,6 +195,7 @@ public:
     int bytes = 0;
     unsigned generation = 0;
     std::vector<unsigned char> staging;
+    Bounds bounds; // of the vertices, before the world transform
 
     void* lock() override {
         staging.assign(static_cast<size_t>(bytes), 0);
@@ -170,6 +206,8 @@ public:
             return;
         glBindBuffer(GL_ARRAY_BUFFER, vbo);
         glBufferData(GL_ARRAY_BUFFER, bytes, staging.data(), GL_STATIC_DRAW);
+        bounds = vertexBounds(reinterpret_cast<const float*>(staging.data()),
+                              static_cast<size_t>(bytes) / 32);
         std::vector<unsigned char>().swap(staging);
     }
     int size() const override { return bytes; }
@@ -378,13 +416,14 @@ class GLMesh final : public iMesh {
 public:
     struct Range {
         GLsizei first = 0, count = 0;
+        Bounds bounds;
     };
     GLDevice* device = nullptr;
     GLuint vao = 0, vbo = 0, ibo = 0;
     unsigned generation = 0;
     std::vector<Material> materials;
     std::vector<std::string> files;
-    std::vector<Range> ranges;
+    std::vector<std::vector<Range>> ranges; // per material, one range per part of the level
 
     unsigned materialCount() const override { return static_cast<unsigned>(materials.size()); }
     const Material& material(unsigned i) const override { return materials[i]; }
@@ -404,7 +443,20 @@ class GLDevice final : public iGraphicsDevice {
     SDL_Window* window;
     SDL_GLContext context;
     PresentSettings settings;
-    GLuint program = 0;
+    struct SceneProgram {
+        GLuint id = 0;
+        GLint world, viewProjection, normalMatrix, diffuse, ambientMaterial, specular, emissive,
+            power, ambient, eye, textured, picture;
+        GLint lightDiffuse[MAX_LIGHTS], lightSpecular[MAX_LIGHTS], lightAmbient[MAX_LIGHTS],
+            position[MAX_LIGHTS], direction[MAX_LIGHTS], range[MAX_LIGHTS], attenuation[MAX_LIGHTS],
+            cone[MAX_LIGHTS];
+    };
+    // Programs by the lights a draw meets, made at first need and kept for the device's life.
+    static constexpr int PROGRAM_KEYS = (MAX_LIGHTS + 1) * (MAX_LIGHTS + 1) * (MAX_LIGHTS + 1) * 4;
+    SceneProgram* programs[PROGRAM_KEYS] = {};
+    SceneProgram* programFor(int points, int spots, int directionals, bool specularColour,
+                             bool falloff);
+    GLuint program = 0; // the one without lights, used for state outside draws
     GLuint samplers[MAX_STAGES] = {};
     int minFilter[MAX_STAGES] = {};
     int magFilter[MAX_STAGES] = {};
@@ -417,22 +469,16 @@ class GLDevice final : public iGraphicsDevice {
     bool viewProjectionDirty = true;
     DeviceLightRecord lights[MAX_LIGHTS];
     bool lightOn[MAX_LIGHTS] = {};
-    bool lightsDirty = true;
     DeviceMaterial material;
-    bool materialDirty = true;
     unsigned ambientColour = 0;
     bool specular = false;
     int cullMode = CULL_CCW;
     bool alphaBlend = false;
     GLVertexBuffer* stream = nullptr;
 
-    struct {
-        GLint world, viewProjection, normalMatrix, diffuse, ambientMaterial, specular, emissive,
-            power, ambient, specularEnable, eye, lightCount, textured, picture;
-        GLint type[MAX_LIGHTS], lightDiffuse[MAX_LIGHTS], lightSpecular[MAX_LIGHTS],
-            lightAmbient[MAX_LIGHTS], position[MAX_LIGHTS], direction[MAX_LIGHTS],
-            range[MAX_LIGHTS], attenuation[MAX_LIGHTS], cone[MAX_LIGHTS];
-    } at{};
+    Matrix viewProjection{1};
+    Vector eye;
+    int selected[MAX_LIGHTS] = {};
 
     FontFace* fontFace = nullptr;
 
@@ -482,10 +528,7 @@ public:
     bool setMaxAnisotropy(int stage, int value) override;
     void setMinFilter(int stage, int filter) override;
     void setMagFilter(int stage, int filter) override;
-    void setMaterial(const DeviceMaterial& m) override {
-        material = m;
-        materialDirty = true;
-    }
+    void setMaterial(const DeviceMaterial& m) override { material = m; }
     void setTexture(int stage, iSurface* surface) override;
     bool setLight(int index, const DeviceLightRecord& light) override;
     bool getLight(int index, DeviceLightRecord& light) const override;
@@ -518,48 +561,19 @@ public:
         }
     }
     void restoreSceneState();
-    void prepareDraw();
+    // Binds the program and the state for a draw covering the given world box (null: anywhere).
+    void prepareDraw(const Bounds* bounds);
+    bool reaches(const DeviceLightRecord& light, const Bounds& bounds) const;
+    const Matrix& worldTransform() const { return world; }
 };
 
 GLDevice::GLDevice(SDL_Window* window_, SDL_GLContext context_, const PresentSettings& settings_)
     : window(window_), context(context_), settings(settings_), generation(nextGeneration++) {
     liveGeneration = generation;
-    program = compileProgram(SCENE_VERTEX_SHADER, SCENE_FRAGMENT_SHADER);
-    if (!program)
+    SceneProgram* unlit = programFor(0, 0, 0, false, false);
+    if (!unlit)
         return;
-    auto loc = [this](const char* name) { return glGetUniformLocation(program, name); };
-    at.world = loc("world");
-    at.viewProjection = loc("viewProjection");
-    at.normalMatrix = loc("normalMatrix");
-    at.diffuse = loc("materialDiffuse");
-    at.ambientMaterial = loc("materialAmbient");
-    at.specular = loc("materialSpecular");
-    at.emissive = loc("materialEmissive");
-    at.power = loc("materialPower");
-    at.ambient = loc("ambient");
-    at.specularEnable = loc("specularEnable");
-    at.eye = loc("eye");
-    at.lightCount = loc("lightCount");
-    at.textured = loc("textured");
-    at.picture = loc("picture");
-    for (int i = 0; i < MAX_LIGHTS; ++i) {
-        char name[64];
-        auto element = [&](const char* array) {
-            std::snprintf(name, sizeof name, "%s[%d]", array, i);
-            return loc(name);
-        };
-        at.type[i] = element("lightType");
-        at.lightDiffuse[i] = element("lightDiffuse");
-        at.lightSpecular[i] = element("lightSpecular");
-        at.lightAmbient[i] = element("lightAmbient");
-        at.position[i] = element("lightPosition");
-        at.direction[i] = element("lightDirection");
-        at.range[i] = element("lightRange");
-        at.attenuation[i] = element("lightAttenuation");
-        at.cone[i] = element("lightCone");
-    }
-    glUseProgram(program);
-    glUniform1i(at.picture, 0);
+    program = unlit->id;
     glGenSamplers(MAX_STAGES, samplers);
     for (int s = 0; s < MAX_STAGES; ++s) {
         // The device's initial sampler state: point filtering, no mip levels, wrapping.
@@ -587,10 +601,13 @@ GLDevice::GLDevice(SDL_Window* window_, SDL_GLContext context_, const PresentSet
 
 GLDevice::~GLDevice() {
     delete fontFace;
-    if (program) {
-        glDeleteProgram(program);
-        glDeleteSamplers(MAX_STAGES, samplers);
+    for (SceneProgram* p : programs) {
+        if (p)
+            glDeleteProgram(p->id);
+        delete p;
     }
+    if (samplers[0])
+        glDeleteSamplers(MAX_STAGES, samplers);
     SDL_GL_DeleteContext(context);
     if (liveGeneration == generation)
         liveGeneration = 0;
@@ -683,7 +700,6 @@ bool GLDevice::setLight(int index, const DeviceLightRecord& light) {
     if (light.type != LIGHT_DIRECTIONAL && light.range < 0)
         return false;
     lights[index] = light;
-    lightsDirty = true;
     return true;
 }
 
@@ -704,7 +720,6 @@ bool GLDevice::lightEnable(int index, bool on) {
         lights[index].direction = {0, 0, 1};
     }
     lightOn[index] = on;
-    lightsDirty = true;
     return true;
 }
 
@@ -724,61 +739,155 @@ iVertexBuffer* GLDevice::createVertexBuffer(int bytes) {
     return b;
 }
 
-void GLDevice::prepareDraw() {
-    glUseProgram(program);
+GLDevice::SceneProgram* GLDevice::programFor(int points, int spots, int directionals,
+                                             bool specularColour, bool falloff) {
+    const int key = (((points * (MAX_LIGHTS + 1) + spots) * (MAX_LIGHTS + 1) + directionals) * 2 +
+                     (specularColour ? 1 : 0)) *
+                        2 +
+                    (falloff ? 1 : 0);
+    if (key < 0 || key >= PROGRAM_KEYS)
+        return nullptr;
+    if (programs[key])
+        return programs[key];
+    char header[160];
+    std::snprintf(header, sizeof header,
+                  "#version 330 core\n#define POINTS %d\n#define SPOTS %d\n#define DIRECTIONALS "
+                  "%d\n#define SPECULAR %d\n#define FALLOFF %d\n",
+                  points, spots, directionals, specularColour ? 1 : 0, falloff ? 1 : 0);
+    const std::string fragment = std::string(header) + SCENE_FRAGMENT_SHADER;
+    const GLuint id = compileProgram(SCENE_VERTEX_SHADER, fragment.c_str());
+    if (!id)
+        return nullptr;
+    auto* p = new SceneProgram();
+    p->id = id;
+    auto loc = [id](const char* name) { return glGetUniformLocation(id, name); };
+    p->world = loc("world");
+    p->viewProjection = loc("viewProjection");
+    p->normalMatrix = loc("normalMatrix");
+    p->diffuse = loc("materialDiffuse");
+    p->ambientMaterial = loc("materialAmbient");
+    p->specular = loc("materialSpecular");
+    p->emissive = loc("materialEmissive");
+    p->power = loc("materialPower");
+    p->ambient = loc("ambient");
+    p->eye = loc("eye");
+    p->textured = loc("textured");
+    p->picture = loc("picture");
+    for (int i = 0; i < points + spots + directionals; ++i) {
+        char name[64];
+        auto element = [&](const char* array) {
+            std::snprintf(name, sizeof name, "%s[%d]", array, i);
+            return loc(name);
+        };
+        p->lightDiffuse[i] = element("lightDiffuse");
+        p->lightSpecular[i] = element("lightSpecular");
+        p->lightAmbient[i] = element("lightAmbient");
+        p->position[i] = element("lightPosition");
+        p->direction[i] = element("lightDirection");
+        p->range[i] = element("lightRange");
+        p->attenuation[i] = element("lightAttenuation");
+        p->cone[i] = element("lightCone");
+    }
+    glUseProgram(id);
+    glUniform1i(p->picture, 0);
+    programs[key] = p;
+    return p;
+}
+
+bool GLDevice::reaches(const DeviceLightRecord& l, const Bounds& b) const {
+    if (l.type == LIGHT_DIRECTIONAL || !b.valid)
+        return true;
+    // The nearest point of the box to the light must be within the light's range.
+    const Vector p = l.position;
+    const Vector nearest{std::clamp(p.x, b.low.x, b.high.x), std::clamp(p.y, b.low.y, b.high.y),
+                         std::clamp(p.z, b.low.z, b.high.z)};
+    const Vector gap{nearest.x - p.x, nearest.y - p.y, nearest.z - p.z};
+    if (length(gap) > l.range)
+        return false;
+    if (l.type != LIGHT_SPOT)
+        return true;
+    // A spot light reaches the box when the box's enclosing sphere meets its outer cone.
+    const Vector centre{(b.low.x + b.high.x) / 2, (b.low.y + b.high.y) / 2,
+                        (b.low.z + b.high.z) / 2};
+    const Vector half{(b.high.x - b.low.x) / 2, (b.high.y - b.low.y) / 2, (b.high.z - b.low.z) / 2};
+    const float radius = length(half);
+    const Vector toCentre{centre.x - p.x, centre.y - p.y, centre.z - p.z};
+    const float distance = length(toCentre);
+    const float heading = length(l.direction);
+    if (distance <= radius || heading == 0)
+        return true;
+    const float cosine = std::clamp(dot(toCentre, l.direction) / (distance * heading), -1.0f, 1.0f);
+    const float angle = std::acos(cosine) - std::asin(std::min(1.0f, radius / distance));
+    return angle <= l.phi / 2 + 1e-3f;
+}
+
+void GLDevice::prepareDraw(const Bounds* bounds) {
     if (viewProjectionDirty) {
-        const Matrix vp = view * projection;
-        glUniformMatrix4fv(at.viewProjection, 1, GL_FALSE, &vp.m[0][0]);
+        viewProjection = view * projection;
         // The eye is where the view matrix puts the origin of the camera.
         float r[3][3];
-        Vector eye;
+        eye = {};
         if (inverse3(view, r)) {
             const Vector t{view.m[3][0], view.m[3][1], view.m[3][2]};
             eye = {-(t.x * r[0][0] + t.y * r[1][0] + t.z * r[2][0]),
                    -(t.x * r[0][1] + t.y * r[1][1] + t.z * r[2][1]),
                    -(t.x * r[0][2] + t.y * r[1][2] + t.z * r[2][2])};
         }
-        glUniform3f(at.eye, eye.x, eye.y, eye.z);
         viewProjectionDirty = false;
     }
-    glUniformMatrix4fv(at.world, 1, GL_FALSE, &world.m[0][0]);
+    // The lights that reach the box, points first, then spots, then directional lights.
+    int count = 0, byType[4] = {};
+    bool specularColour = false, falloff = false;
+    for (int type = LIGHT_POINT; type <= LIGHT_DIRECTIONAL; ++type)
+        for (int i = 0; i < MAX_LIGHTS; ++i) {
+            const DeviceLightRecord& l = lights[i];
+            if (!lightOn[i] || l.type != type || (bounds && !reaches(l, *bounds)))
+                continue;
+            selected[count++] = i;
+            ++byType[type];
+            specularColour |= l.specular.r > 0 || l.specular.g > 0 || l.specular.b > 0;
+            falloff |= type == LIGHT_SPOT && l.falloff != 1.0f;
+        }
+    SceneProgram* chosen =
+        programFor(byType[LIGHT_POINT], byType[LIGHT_SPOT], byType[LIGHT_DIRECTIONAL],
+                   specular && specularColour, falloff);
+    if (!chosen)
+        chosen = programs[0];
+    const SceneProgram& p = *chosen;
+    glUseProgram(p.id);
+    glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, &viewProjection.m[0][0]);
+    glUniform3f(p.eye, eye.x, eye.y, eye.z);
+    glUniformMatrix4fv(p.world, 1, GL_FALSE, &world.m[0][0]);
     float inv[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     inverse3(world, inv);
     // Normals transform by the inverse transpose; for column vectors that is the inverse itself.
-    glUniformMatrix3fv(at.normalMatrix, 1, GL_TRUE, &inv[0][0]);
-    if (materialDirty) {
-        auto colour = [](GLint l, const Colour& c) { glUniform4f(l, c.r, c.g, c.b, c.a); };
-        colour(at.diffuse, material.diffuse);
-        colour(at.ambientMaterial, material.ambient);
-        colour(at.specular, material.specular);
-        colour(at.emissive, material.emissive);
-        glUniform1f(at.power, material.power);
-        materialDirty = false;
-    }
+    glUniformMatrix3fv(p.normalMatrix, 1, GL_TRUE, &inv[0][0]);
+    auto colour = [](GLint l, const Colour& c) { glUniform4f(l, c.r, c.g, c.b, c.a); };
+    colour(p.diffuse, material.diffuse);
+    colour(p.ambientMaterial, material.ambient);
+    colour(p.specular, material.specular);
+    colour(p.emissive, material.emissive);
+    glUniform1f(p.power, material.power);
     const Colour a = argbColour(ambientColour);
-    glUniform3f(at.ambient, a.r, a.g, a.b);
-    glUniform1i(at.specularEnable, specular ? 1 : 0);
-    if (lightsDirty) {
-        int n = 0;
-        for (int i = 0; i < MAX_LIGHTS; ++i) {
-            if (!lightOn[i])
-                continue;
-            const DeviceLightRecord& l = lights[i];
-            glUniform1i(at.type[n], l.type);
-            glUniform3f(at.lightDiffuse[n], l.diffuse.r, l.diffuse.g, l.diffuse.b);
-            glUniform3f(at.lightSpecular[n], l.specular.r, l.specular.g, l.specular.b);
-            glUniform3f(at.lightAmbient[n], l.ambient.r, l.ambient.g, l.ambient.b);
-            glUniform3f(at.position[n], l.position.x, l.position.y, l.position.z);
-            glUniform3f(at.direction[n], l.direction.x, l.direction.y, l.direction.z);
-            glUniform1f(at.range[n], l.range);
-            glUniform3f(at.attenuation[n], l.attenuation0, l.attenuation1, l.attenuation2);
-            glUniform3f(at.cone[n], std::cos(l.theta / 2), std::cos(l.phi / 2), l.falloff);
-            ++n;
-        }
-        glUniform1i(at.lightCount, n);
-        lightsDirty = false;
+    glUniform3f(p.ambient, a.r, a.g, a.b);
+    if (p.id == programs[0]->id)
+        count = 0;
+    for (int n = 0; n < count; ++n) {
+        const DeviceLightRecord& l = lights[selected[n]];
+        glUniform3f(p.lightDiffuse[n], l.diffuse.r, l.diffuse.g, l.diffuse.b);
+        glUniform3f(p.lightSpecular[n], l.specular.r, l.specular.g, l.specular.b);
+        glUniform3f(p.lightAmbient[n], l.ambient.r, l.ambient.g, l.ambient.b);
+        glUniform3f(p.position[n], l.position.x, l.position.y, l.position.z);
+        const float length =
+            std::sqrt(l.direction.x * l.direction.x + l.direction.y * l.direction.y +
+                      l.direction.z * l.direction.z);
+        const float s = length > 0 ? 1 / length : 0;
+        glUniform3f(p.direction[n], l.direction.x * s, l.direction.y * s, l.direction.z * s);
+        glUniform1f(p.range[n], l.range);
+        glUniform3f(p.attenuation[n], l.attenuation0, l.attenuation1, l.attenuation2);
+        glUniform3f(p.cone[n], std::cos(l.theta / 2), std::cos(l.phi / 2), l.falloff);
     }
-    glUniform1i(at.textured, stageTexture[0] ? 1 : 0);
+    glUniform1i(p.textured, stageTexture[0] ? 1 : 0);
 }
 
 constexpr GLenum primitiveMode(int type) {
@@ -820,7 +929,8 @@ bool GLDevice::drawPrimitive(int type, int start, int count) {
     const int vertices = verticesFor(type, count);
     if (start < 0 || (start + vertices) * 32 > stream->bytes)
         return false;
-    prepareDraw();
+    const Bounds bounds = stream->bounds.transformed(world);
+    prepareDraw(&bounds);
     glBindVertexArray(stream->vao);
     glDrawArrays(primitiveMode(type), start, vertices);
     glBindVertexArray(0);
@@ -939,35 +1049,60 @@ iMesh* GLDevice::loadMesh(const char* path, char* message, int n) {
     for (unsigned i = 0; i < materials; ++i)
         mesh->materials[i].textureFile = mesh->files[i].empty() ? nullptr : mesh->files[i].c_str();
 
-    // One vertex array; the faces sorted by material so that each material is one index range.
+    // One vertex array. The faces of each material are grouped by the part of the level they lie
+    // in, so that each group is drawn with only the lights that reach its box.
+    struct Triangle {
+        unsigned v[3];
+        long cell;
+    };
     std::vector<float> vertices;
+    std::vector<std::vector<Triangle>> faces(materials);
+    for (unsigned k = 0; k < scene->mNumMeshes; ++k) {
+        const aiMesh* part = scene->mMeshes[k];
+        if (!(part->mPrimitiveTypes & aiPrimitiveType_TRIANGLE))
+            continue;
+        const unsigned material = std::min(part->mMaterialIndex, materials - 1);
+        const unsigned base = static_cast<unsigned>(vertices.size() / 8);
+        for (unsigned v = 0; v < part->mNumVertices; ++v) {
+            const aiVector3D p = part->mVertices[v];
+            const aiVector3D nrm = part->mNormals ? part->mNormals[v] : aiVector3D(0, 0, 0);
+            const aiVector3D uv =
+                part->mTextureCoords[0] ? part->mTextureCoords[0][v] : aiVector3D(0, 0, 0);
+            vertices.insert(vertices.end(), {p.x, p.y, p.z, nrm.x, nrm.y, nrm.z, uv.x, uv.y});
+        }
+        for (unsigned f = 0; f < part->mNumFaces; ++f) {
+            const aiFace& face = part->mFaces[f];
+            if (face.mNumIndices != 3)
+                continue;
+            Triangle t{{base + face.mIndices[0], base + face.mIndices[1], base + face.mIndices[2]},
+                       0};
+            const aiVector3D c =
+                (part->mVertices[face.mIndices[0]] + part->mVertices[face.mIndices[1]] +
+                 part->mVertices[face.mIndices[2]]) /
+                3.0f;
+            auto cell = [](float x) { return static_cast<long>(std::floor(x / MESH_CELL)); };
+            t.cell = (cell(c.x) * 4096 + cell(c.y)) * 4096 + cell(c.z);
+            faces[material].push_back(t);
+        }
+    }
     std::vector<unsigned> indices;
     for (unsigned material = 0; material < materials; ++material) {
-        mesh->ranges[material].first = static_cast<GLsizei>(indices.size());
-        for (unsigned k = 0; k < scene->mNumMeshes; ++k) {
-            const aiMesh* part = scene->mMeshes[k];
-            if (std::min(part->mMaterialIndex, materials - 1) != material)
-                continue;
-            if (!(part->mPrimitiveTypes & aiPrimitiveType_TRIANGLE))
-                continue;
-            const unsigned base = static_cast<unsigned>(vertices.size() / 8);
-            for (unsigned v = 0; v < part->mNumVertices; ++v) {
-                const aiVector3D p = part->mVertices[v];
-                const aiVector3D nrm = part->mNormals ? part->mNormals[v] : aiVector3D(0, 0, 0);
-                const aiVector3D uv =
-                    part->mTextureCoords[0] ? part->mTextureCoords[0][v] : aiVector3D(0, 0, 0);
-                vertices.insert(vertices.end(), {p.x, p.y, p.z, nrm.x, nrm.y, nrm.z, uv.x, uv.y});
+        auto& list = faces[material];
+        std::stable_sort(list.begin(), list.end(),
+                         [](const Triangle& a, const Triangle& b) { return a.cell < b.cell; });
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (i == 0 || list[i].cell != list[i - 1].cell) {
+                GLMesh::Range range;
+                range.first = static_cast<GLsizei>(indices.size());
+                mesh->ranges[material].push_back(range);
             }
-            for (unsigned f = 0; f < part->mNumFaces; ++f) {
-                const aiFace& face = part->mFaces[f];
-                if (face.mNumIndices != 3)
-                    continue;
-                for (unsigned j = 0; j < 3; ++j)
-                    indices.push_back(base + face.mIndices[j]);
+            GLMesh::Range& range = mesh->ranges[material].back();
+            for (unsigned v : list[i].v) {
+                indices.push_back(v);
+                range.bounds.add({vertices[v * 8], vertices[v * 8 + 1], vertices[v * 8 + 2]});
             }
+            range.count = static_cast<GLsizei>(indices.size()) - range.first;
         }
-        mesh->ranges[material].count =
-            static_cast<GLsizei>(indices.size()) - mesh->ranges[material].first;
     }
     glGenVertexArrays(1, &mesh->vao);
     glGenBuffers(1, &mesh->vbo);
@@ -986,12 +1121,17 @@ iMesh* GLDevice::loadMesh(const char* path, char* message, int n) {
 }
 
 void GLMesh::drawSubset(unsigned i) {
-    if (i >= ranges.size() || generation != liveGeneration || ranges[i].count == 0)
+    if (i >= ranges.size() || generation != liveGeneration)
         return;
-    device->prepareDraw();
     glBindVertexArray(vao);
-    glDrawElements(GL_TRIANGLES, ranges[i].count, GL_UNSIGNED_INT,
-                   reinterpret_cast<void*>(static_cast<uintptr_t>(ranges[i].first) * 4));
+    for (const Range& range : ranges[i]) {
+        // The level is drawn with the world transform in force, as the device draws a subset.
+        const Bounds bounds = range.bounds.transformed(device->worldTransform());
+        device->prepareDraw(&bounds);
+        glBindVertexArray(vao);
+        glDrawElements(GL_TRIANGLES, range.count, GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<uintptr_t>(range.first) * 4));
+    }
     glBindVertexArray(0);
 }
 

@@ -25,9 +25,14 @@ void main() {
 }
 )";
 
-// The fixed-function lighting of the game's device, evaluated per pixel in world space.
-constexpr const char* SCENE_FRAGMENT_SHADER = R"(#version 330 core
-const int MAX_LIGHTS = 8;
+// The fixed-function lighting of the game's device, evaluated per pixel in world space. Each
+// draw gets the program made for the lights that can reach it (so many point, spot and
+// directional lights, in that order, with or without specular colour and spot falloff): a
+// software rasteriser then pays only for what shines there. Follows the defines POINTS, SPOTS,
+// DIRECTIONALS, SPECULAR and FALLOFF.
+constexpr const char* SCENE_FRAGMENT_SHADER = R"(
+const int LIGHT_COUNT = POINTS + SPOTS + DIRECTIONALS;
+const int ARRAY_SIZE = LIGHT_COUNT > 0 ? LIGHT_COUNT : 1;
 in vec3 worldPosition;
 in vec3 worldNormal;
 in vec2 uv;
@@ -37,60 +42,64 @@ uniform vec4 materialSpecular;
 uniform vec4 materialEmissive;
 uniform float materialPower;
 uniform vec3 ambient;
-uniform bool specularEnable;
 uniform vec3 eye;
-uniform int lightCount;
-uniform int lightType[MAX_LIGHTS];
-uniform vec3 lightDiffuse[MAX_LIGHTS];
-uniform vec3 lightSpecular[MAX_LIGHTS];
-uniform vec3 lightAmbient[MAX_LIGHTS];
-uniform vec3 lightPosition[MAX_LIGHTS];
-uniform vec3 lightDirection[MAX_LIGHTS];
-uniform float lightRange[MAX_LIGHTS];
-uniform vec3 lightAttenuation[MAX_LIGHTS];
-uniform vec3 lightCone[MAX_LIGHTS]; // cos(theta / 2), cos(phi / 2), falloff
+uniform vec3 lightDiffuse[ARRAY_SIZE];
+uniform vec3 lightSpecular[ARRAY_SIZE];
+uniform vec3 lightAmbient[ARRAY_SIZE];
+uniform vec3 lightPosition[ARRAY_SIZE];
+uniform vec3 lightDirection[ARRAY_SIZE]; // normalised
+uniform float lightRange[ARRAY_SIZE];
+uniform vec3 lightAttenuation[ARRAY_SIZE];
+uniform vec3 lightCone[ARRAY_SIZE]; // cos(theta / 2), cos(phi / 2), falloff
 uniform bool textured;
 uniform sampler2D picture;
 out vec4 fragColour;
+
+vec3 diffuseSum = vec3(0.0);
+vec3 ambientSum = vec3(0.0);
+vec3 specularSum = vec3(0.0);
+
+void add(vec3 n, int i, vec3 l, float scale) {
+    float lambert = max(dot(n, l), 0.0);
+    diffuseSum += lightDiffuse[i] * (lambert * scale);
+    ambientSum += lightAmbient[i] * scale;
+#if SPECULAR
+    vec3 h = normalize(normalize(eye - worldPosition) + l);
+    float facing = lambert > 0.0 ? 1.0 : 0.0;
+    specularSum += lightSpecular[i] * (pow(max(dot(n, h), 0.0), materialPower) * scale * facing);
+#endif
+}
+
+// Attenuation within range, 0 beyond; l becomes the unit vector towards the light.
+float reach(int i, out vec3 l) {
+    vec3 d = lightPosition[i] - worldPosition;
+    float distance = length(d);
+    l = d / max(distance, 1e-6);
+    vec3 a = lightAttenuation[i];
+    float denominator = a.x + a.y * distance + a.z * distance * distance;
+    float scale = denominator > 0.0 ? 1.0 / denominator : 1.0;
+    return distance > lightRange[i] ? 0.0 : scale;
+}
+
 void main() {
     vec3 n = normalize(worldNormal);
-    vec3 toEye = normalize(eye - worldPosition);
-    vec3 diffuseSum = vec3(0.0);
-    vec3 ambientSum = vec3(0.0);
-    vec3 specularSum = vec3(0.0);
-    for (int i = 0; i < lightCount; ++i) {
-        vec3 l;
-        float attenuation = 1.0;
-        float spot = 1.0;
-        if (lightType[i] == 3) {
-            l = -normalize(lightDirection[i]);
-        } else {
-            vec3 d = lightPosition[i] - worldPosition;
-            float distance = length(d);
-            if (distance > lightRange[i])
-                continue;
-            l = d / max(distance, 1e-6);
-            vec3 a = lightAttenuation[i];
-            float denominator = a.x + a.y * distance + a.z * distance * distance;
-            attenuation = denominator > 0.0 ? 1.0 / denominator : 1.0;
-            if (lightType[i] == 2) {
-                float rho = dot(-l, normalize(lightDirection[i]));
-                vec3 cone = lightCone[i];
-                if (rho <= cone.y)
-                    spot = 0.0;
-                else if (rho < cone.x)
-                    spot = pow((rho - cone.y) / (cone.x - cone.y), cone.z);
-            }
-        }
-        float scale = attenuation * spot;
-        float lambert = max(dot(n, l), 0.0);
-        diffuseSum += lightDiffuse[i] * lambert * scale;
-        ambientSum += lightAmbient[i] * scale;
-        if (specularEnable && lambert > 0.0) {
-            vec3 h = normalize(toEye + l);
-            specularSum += lightSpecular[i] * pow(max(dot(n, h), 0.0), materialPower) * scale;
-        }
+    vec3 l;
+    for (int i = 0; i < POINTS; ++i) {
+        float scale = reach(i, l);
+        add(n, i, l, scale);
     }
+    for (int i = POINTS; i < POINTS + SPOTS; ++i) {
+        float scale = reach(i, l);
+        vec3 cone = lightCone[i];
+        float t = clamp((dot(-l, lightDirection[i]) - cone.y) / max(cone.x - cone.y, 1e-6), 0.0,
+                        1.0);
+#if FALLOFF
+        t = pow(t, cone.z);
+#endif
+        add(n, i, l, scale * t);
+    }
+    for (int i = POINTS + SPOTS; i < LIGHT_COUNT; ++i)
+        add(n, i, -lightDirection[i], 1.0);
     vec4 colour;
     colour.rgb = materialAmbient.rgb * (ambient + ambientSum) + materialDiffuse.rgb * diffuseSum +
                  materialEmissive.rgb;
@@ -98,8 +107,9 @@ void main() {
     colour = clamp(colour, 0.0, 1.0);
     if (textured)
         colour *= texture(picture, uv);
-    if (specularEnable)
-        colour.rgb = clamp(colour.rgb + materialSpecular.rgb * specularSum, 0.0, 1.0);
+#if SPECULAR
+    colour.rgb = clamp(colour.rgb + materialSpecular.rgb * specularSum, 0.0, 1.0);
+#endif
     fragColour = colour;
 }
 )";

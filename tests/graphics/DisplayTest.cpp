@@ -32,6 +32,11 @@
 #include <string>
 #include <vector>
 
+// Assimp's X-file reader does not free what it built when a file breaks off; that is its own.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libassimp.so\n";
+}
+
 // Counts heap allocations so that a steady-state frame can be shown to make none. The sanitizer
 // build keeps its own allocator and skips that check.
 #if defined(__SANITIZE_ADDRESS__)
@@ -160,7 +165,10 @@ protected:
     void SetUp() override {
         errorlog::clear();
         std::filesystem::remove("ostrum_levelv8.X");
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        // Video stays up for the whole run: quitting it would unload the OpenGL driver and
+        // hide the driver's own caches from the leak checker's list of known libraries.
+        static const bool video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        ASSERT_TRUE(video) << SDL_GetError();
         context = CreateContext();
         context->set(Windowed, 1);
         context->setVector(CameraPosition, 0, 0, 0);
@@ -174,7 +182,6 @@ protected:
         if (window)
             SDL_DestroyWindow(window);
         context->Delete();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
     // The engine's order: configure, then the window, then setup.
