@@ -19,7 +19,8 @@ namespace {
 
 constexpr float FONT_SIZE = 14.0f; // pixels: the template's 8-point face on a 96-dpi screen
 constexpr float CLOSED_LIST_HEIGHT = 12.0f; // dialog units a drop-down list takes when closed
-constexpr int IDLE_REDRAW = 50;             // milliseconds between frames when nothing happens
+constexpr Uint32 IDLE_REDRAW = 50;          // milliseconds between frames when nothing happens
+constexpr Uint32 IDLE_SLEEP = 5;            // milliseconds to sleep when no event is waiting
 
 // The template's face is a plain sans serif; fontconfig finds the nearest one installed.
 std::string dialogFontFile() {
@@ -175,17 +176,27 @@ void DialogView::close() {
     videoStarted = false;
 }
 
+// Polls with short sleeps rather than SDL's event waits: those can send their wake-up message to a
+// window that was destroyed meanwhile (the game window of a reconfiguration, an earlier dialog),
+// which X answers with an error that ends the process.
 void DialogView::run() {
     draw();
+    Uint32 lastDraw = SDL_GetTicks();
     while (!dialog.ended) {
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, IDLE_REDRAW)) {
+        bool handled = false;
+        while (!dialog.ended && SDL_PollEvent(&event)) {
             route(event);
-            while (!dialog.ended && SDL_PollEvent(&event))
-                route(event);
+            handled = true;
         }
-        if (!dialog.ended)
+        if (dialog.ended)
+            break;
+        if (handled || SDL_GetTicks() - lastDraw >= IDLE_REDRAW) {
             draw();
+            lastDraw = SDL_GetTicks();
+        } else {
+            SDL_Delay(IDLE_SLEEP);
+        }
     }
 }
 
