@@ -34,7 +34,7 @@ void inBackground(const std::string& script) {
 // Looked up when the script runs: a reconfiguration replaces the window. SDL takes a focus change
 // a moment after X reports it, so the key waits for that.
 std::string keyToGame(const std::string& key) {
-    return "xdotool search --onlyvisible --name '^quorvel [(]' windowfocus --sync sleep 0.4 key " +
+    return "xdotool search --sync --onlyvisible --name '^quorvel [(]' windowfocus --sync sleep 0.4 key " +
            key;
 }
 
@@ -110,48 +110,22 @@ TEST_F(WindowTest, LosingFocusSuspendsAndRegainingItRestores) {
     SDL_Window* const other = SDL_CreateWindow("other", 0, 0, 100, 100, 0);
     ASSERT_NE(other, nullptr);
     Framework framework(nullptr, 1);
-    iEngine* const engine = EngineAddress();
-    int framesWhileSuspended = 0;
-    bool sawSuspended = false;
-    const unsigned start = now();
-    recording().onFrame = [&] {
-        if (now() - start > 10000)
-            postEngineMessage(MESSAGE_QUIT, 99);
-    };
-    // The game window is the newest, so it has the focus; hand it to the other window and back.
-    SDL_Window* game = nullptr;
-    for (Uint32 id = 1; id < 16 && !game; ++id)
-        if (SDL_Window* const w = SDL_GetWindowFromID(id); w && w != other)
-            game = w;
-    ASSERT_NE(game, nullptr);
-    const std::string otherId = std::to_string(xWindow(other));
-    const std::string gameId = std::to_string(xWindow(game));
-    inBackground("sleep 0.5; xdotool windowfocus --sync " + otherId + "; sleep 0.5; xdotool "
-                 "windowfocus --sync " + gameId + "; sleep 0.5; xdotool key Escape");
-    int exitCode = -1;
-    bool keepGoing = true;
-    iWindow* const window = WindowAddress();
-    // Drive the loop by hand so the suspended stretch can be observed.
-    while (keepGoing) {
-        if (window->processMessage(exitCode, keepGoing)) {
-            if (!engine->isActive())
-                sawSuspended = true;
-            continue;
-        }
-        if (!engine->isActive()) {
-            ++framesWhileSuspended;
-            window->waitFor(5);
-            continue;
-        }
-        framework.run(); // hand over to the real loop once active again
-        break;
-    }
-    EXPECT_EQ(exitCode == 99, false);
-    EXPECT_GE(count("hud.suspend"), 1);
-    EXPECT_GE(count("keyboard.restore"), 2) << "the first activation and the regained focus";
-    EXPECT_TRUE(sawSuspended || count("keyboard.suspend") >= 1);
-    (void)framesWhileSuspended;
+    quitAfter(15000);
+    inBackground("sleep 0.5; xdotool windowfocus --sync " + std::to_string(xWindow(other)) +
+                 "; sleep 0.5; " + keyToGame("Escape"));
+    EXPECT_EQ(framework.run(), 0);
     SDL_DestroyWindow(other);
+
+    // Frames run, focus leaves: suspended without frames until the focus returns.
+    const auto& calls = recording().calls;
+    const auto firstFrame = std::find(calls.begin(), calls.end(), "design.update");
+    const auto suspended = std::find(firstFrame, calls.end(), "keyboard.suspend");
+    const auto restored = std::find(suspended, calls.end(), "keyboard.restore");
+    ASSERT_NE(firstFrame, calls.end());
+    ASSERT_NE(suspended, calls.end()) << "losing the focus suspends the engine";
+    ASSERT_NE(restored, calls.end()) << "regaining it restores the engine";
+    EXPECT_EQ(std::find(suspended, restored, "design.update"), restored);
+    EXPECT_NE(std::find(restored, calls.end(), "design.update"), calls.end());
 }
 
 TEST_F(WindowTest, F1SuspendsThenReconfiguresInANewWindow) {
