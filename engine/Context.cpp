@@ -141,7 +141,9 @@ public:
     void setString(int table, int index, const wchar_t* text) override {
         copy(stringTables[table][index], text, STRING_LENGTH - 1);
     }
-    void setInteger(int table, int index, int value) override { integerTables[table][index] = value; }
+    void setInteger(int table, int index, int value) override {
+        integerTables[table][index] = value;
+    }
     void set(int parameter, int value) override { parameters[parameter] = value; }
     void setVector(int vector, float x, float y, float z) override { vectors[vector] = {x, y, z}; }
     void setBinding(int action, int key) override { integerTables[Bindings][action] = key; }
@@ -173,4 +175,6 @@ public:
 
 } // namespace
 
-iContext* CreateContext() { return new Context(); }
+iContext* CreateContext() {
+    return new Context();
+}

@@ -220,7 +220,9 @@ void Engine::reset() {
     window->activate();
 }
 
-void Engine::resize() { display->resize(); }
+void Engine::resize() {
+    display->resize();
+}
 
 Engine::~Engine() {
     design->Delete();

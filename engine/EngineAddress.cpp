@@ -4,5 +4,9 @@ namespace {
 iEngine* engineAddress = nullptr;
 }
 
-iEngine* EngineAddress() { return engineAddress; }
-void setEngineAddress(iEngine* engine) { engineAddress = engine; }
+iEngine* EngineAddress() {
+    return engineAddress;
+}
+void setEngineAddress(iEngine* engine) {
+    engineAddress = engine;
+}

@@ -20,5 +20,6 @@ wchar_t* pathText(wchar_t* buffer, const wchar_t* directory, const wchar_t* file
 // UTF-8 form of a wide string, for the log, SDL and file names.
 #include <string>
 std::string narrow(const wchar_t* text);
-// The one place a game path becomes a file-system path: "resources\audio\x.wav" -> "resources/audio/x.wav".
+// The one place a game path becomes a file-system path: "resources\audio\x.wav" ->
+// "resources/audio/x.wav".
 std::string filePath(const wchar_t* path);

@@ -12,4 +12,6 @@ Framework::~Framework() {
         context->Delete();
 }
 
-int Framework::run() { return context && engine ? engine->run() : 0; }
+int Framework::run() {
+    return context && engine ? engine->run() : 0;
+}

@@ -144,7 +144,9 @@ public:
     }
 };
 
-Window* gameWindow() { return static_cast<Window*>(windowAddress); }
+Window* gameWindow() {
+    return static_cast<Window*>(windowAddress);
+}
 
 } // namespace
 
@@ -154,9 +156,13 @@ iWindow* CreateAppWindow(Instance instance, int show, iContext* context) {
     return new Window(instance, show, context);
 }
 
-iWindow* WindowAddress() { return windowAddress; }
+iWindow* WindowAddress() {
+    return windowAddress;
+}
 
-unsigned now() { return SDL_GetTicks(); }
+unsigned now() {
+    return SDL_GetTicks();
+}
 
 MessageBoxPresenter setMessageBoxPresenter(MessageBoxPresenter replacement) {
     const MessageBoxPresenter previous = presenter;

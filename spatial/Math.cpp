@@ -24,7 +24,9 @@ Matrix operator*(const Matrix& a, const Matrix& b) {
     return r;
 }
 
-Matrix& Matrix::operator*=(const Matrix& n) { return *this = *this * n; }
+Matrix& Matrix::operator*=(const Matrix& n) {
+    return *this = *this * n;
+}
 
 Matrix& Matrix::translate(float x, float y, float z) {
     Matrix t(1);
@@ -44,7 +46,9 @@ Matrix& Matrix::rotate(const Matrix& r) {
     return *this;
 }
 
-Matrix& Matrix::scale(float sx, float sy, float sz) { return rotate(scaling(sx, sy, sz)); }
+Matrix& Matrix::scale(float sx, float sy, float sz) {
+    return rotate(scaling(sx, sy, sz));
+}
 
 Matrix& Matrix::rotateX(float a) {
     const float c = std::cos(a * zDirection), s = std::sin(a * zDirection);
@@ -61,8 +65,12 @@ Matrix& Matrix::rotateZ(float a) {
     return rotate(Matrix(c, s, 0, 0, -s, c, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1));
 }
 
-Vector operator*(float s, const Vector& v) { return {s * v.x, s * v.y, s * v.z}; }
-Vector operator-(const Vector& v) { return {-v.x, -v.y, -v.z}; }
+Vector operator*(float s, const Vector& v) {
+    return {s * v.x, s * v.y, s * v.z};
+}
+Vector operator-(const Vector& v) {
+    return {-v.x, -v.y, -v.z};
+}
 
 float dot(const Vector& a, const Vector& b) {
     return static_cast<float>(static_cast<double>(a.x) * b.x + static_cast<double>(a.y) * b.y +
@@ -73,7 +81,9 @@ Vector cross(const Vector& a, const Vector& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-float length(const Vector& v) { return std::sqrt(dot(v, v)); }
+float length(const Vector& v) {
+    return std::sqrt(dot(v, v));
+}
 
 Vector normal(const Vector& v) {
     const float l = length(v);
@@ -92,7 +102,9 @@ Vector operator*(const Vector& v, const Matrix& m) {
     return r;
 }
 
-Vector& operator*=(Vector& v, const Matrix& m) { return v = v * m; }
+Vector& operator*=(Vector& v, const Matrix& m) {
+    return v = v * m;
+}
 
 Matrix scaling(float sx, float sy, float sz) {
     return Matrix(sx, 0, 0, 0, 0, sy, 0, 0, 0, 0, sz, 0, 0, 0, 0, 1);
@@ -117,7 +129,9 @@ Matrix view(const Vector& p, const Vector& h, const Vector& u) {
                   -dot(z, p), 1);
 }
 
-float degToRad(float d) { return static_cast<float>(d * 0.0174532925); }
+float degToRad(float d) {
+    return static_cast<float>(d * 0.0174532925);
+}
 
 Matrix rotationPart(const Matrix& m) {
     Matrix r = m;
@@ -127,7 +141,9 @@ Matrix rotationPart(const Matrix& m) {
     return r;
 }
 
-Vector translationOf(const Matrix& m) { return {m.m[3][0], m.m[3][1], m.m[3][2]}; }
+Vector translationOf(const Matrix& m) {
+    return {m.m[3][0], m.m[3][1], m.m[3][2]};
+}
 
 Vector axis(const Matrix& m, char c) {
     Vector v;

@@ -42,15 +42,12 @@ protected:
         return out;
     }
     static Calls frameCalls() {
-        return {"keyboard.update",        "mouse.update",
-                "joystick.update",        "design.update",
-                "viewing.update",         "audio.update",
-                "lighting.update",        "hud.update",
-                "display.beginDrawFrame", "scene.draw(opaque)",
-                "display.alphaBlendOn",   "scene.draw(translucent)",
-                "display.alphaBlendOff",  "display.beginDrawHUD",
-                "hud.draw",               "display.endDrawFrame",
-                "soundCard.update",       "audio.render"};
+        return {"keyboard.update",       "mouse.update",         "joystick.update",
+                "design.update",         "viewing.update",       "audio.update",
+                "lighting.update",       "hud.update",           "display.beginDrawFrame",
+                "scene.draw(opaque)",    "display.alphaBlendOn", "scene.draw(translucent)",
+                "display.alphaBlendOff", "display.beginDrawHUD", "hud.draw",
+                "display.endDrawFrame",  "soundCard.update",     "audio.render"};
     }
     static int frameCount() {
         int n = 0;
@@ -71,8 +68,8 @@ TEST_F(EngineTest, BuildsSetsUpRunsAndTearsDownInItsOrder) {
     EXPECT_EQ(exitCode, 7);
     const Calls expected = {
         "create dialog", "create window", "create keyboard", "create mouse", "create joystick",
-        "create display", "create soundCard", "create scene", "create viewing",
-        "create lighting", "create audio", "create hud", "create design",
+        "create display", "create soundCard", "create scene", "create viewing", "create lighting",
+        "create audio", "create hud", "create design",
         // set-up
         "dialog.show", "display.configure", "window.setup", "mouse.setup", "joystick.setup",
         "keyboard.setup", "display.setup", "soundCard.setup", "design.initialize",
@@ -84,10 +81,10 @@ TEST_F(EngineTest, BuildsSetsUpRunsAndTearsDownInItsOrder) {
     EXPECT_EQ(between("keyboard.update", "audio.render"), frameCalls());
     EXPECT_EQ(frameCount(), 1);
 
-    const Calls destruction = {"design.Delete",   "hud.Delete",      "audio.Delete",
-                               "lighting.Delete", "viewing.Delete",  "scene.Delete",
-                               "soundCard.Delete", "display.Delete", "joystick.Delete",
-                               "mouse.Delete",    "keyboard.Delete", "window.Delete",
+    const Calls destruction = {"design.Delete",    "hud.Delete",      "audio.Delete",
+                               "lighting.Delete",  "viewing.Delete",  "scene.Delete",
+                               "soundCard.Delete", "display.Delete",  "joystick.Delete",
+                               "mouse.Delete",     "keyboard.Delete", "window.Delete",
                                "dialog.Delete"};
     EXPECT_EQ(recording().from("design.Delete"), destruction);
     EXPECT_EQ(EngineAddress(), nullptr);
@@ -155,8 +152,8 @@ TEST_F(EngineTest, FramesAreAtLeastFiveMillisecondsApartAcrossTheClockWrap) {
 
 TEST_F(EngineTest, SuspendAndRestoreFollowTheirOrderAndGateFrames) {
     windowScript().clock = 10;
-    windowScript().steps = {{Step::DEACTIVATE}, {Step::IDLE, 100}, {Step::ACTIVATE},
-                            {Step::IDLE, 200}};
+    windowScript().steps = {
+        {Step::DEACTIVATE}, {Step::IDLE, 100}, {Step::ACTIVATE}, {Step::IDLE, 200}};
     Framework framework(nullptr, 1);
     framework.run();
     EXPECT_EQ(between("hud.suspend", "keyboard.suspend"),
@@ -177,14 +174,14 @@ TEST_F(EngineTest, ResetRebuildsWindowAndDevicesButNotTheSoundCard) {
     Framework framework(nullptr, 1);
     recording().calls.clear();
     framework.run();
-    const Calls expected = {
-        "hud.suspend", "audio.suspend", "lighting.suspend", "scene.suspend", "display.suspend",
-        "joystick.suspend", "mouse.suspend", "keyboard.suspend",
-        // reset
-        "dialog.show", "hud.release", "scene.release", "display.release", "window.release",
-        "display.configure", "window.setup", "mouse.setup", "joystick.setup", "keyboard.setup",
-        "display.setup", "design.reset", "viewing.reset", "hud.reset", "audio.reset",
-        "window.activate"};
+    const Calls expected = {"hud.suspend", "audio.suspend", "lighting.suspend", "scene.suspend",
+                            "display.suspend", "joystick.suspend", "mouse.suspend",
+                            "keyboard.suspend",
+                            // reset
+                            "dialog.show", "hud.release", "scene.release", "display.release",
+                            "window.release", "display.configure", "window.setup", "mouse.setup",
+                            "joystick.setup", "keyboard.setup", "display.setup", "design.reset",
+                            "viewing.reset", "hud.reset", "audio.reset", "window.activate"};
     Calls calls = recording().calls;
     ASSERT_GE(calls.size(), expected.size());
     EXPECT_EQ(Calls(calls.begin(), calls.begin() + static_cast<long>(expected.size())), expected);
@@ -203,10 +200,10 @@ TEST_F(EngineTest, CancelledReconfigurationChangesNothingAndStaysSuspended) {
     const Calls afterDialog = recording().from("dialog.show");
     ASSERT_FALSE(afterDialog.empty());
     EXPECT_EQ(Calls(afterDialog.begin() + 1, afterDialog.end()),
-              (Calls{"window.wait", "window.wait", "design.Delete", "hud.Delete",
-                     "audio.Delete", "lighting.Delete", "viewing.Delete", "scene.Delete",
-                     "soundCard.Delete", "display.Delete", "joystick.Delete", "mouse.Delete",
-                     "keyboard.Delete", "window.Delete", "dialog.Delete"}));
+              (Calls{"window.wait", "window.wait", "design.Delete", "hud.Delete", "audio.Delete",
+                     "lighting.Delete", "viewing.Delete", "scene.Delete", "soundCard.Delete",
+                     "display.Delete", "joystick.Delete", "mouse.Delete", "keyboard.Delete",
+                     "window.Delete", "dialog.Delete"}));
 }
 
 TEST_F(EngineTest, ResetFailuresAreReportedAndOnlyTheDisplayOrWindowStopsIt) {

@@ -29,10 +29,9 @@ TEST(ErrorLog, AppendsOneFlushedLinePerReportAndKeepsOlderRuns) {
     error(L"Segment::14 Couldn't load sound file ", L"gameover.wav");
     logError(L"Dialog::02 only logged");
     EXPECT_EQ(readLines("error.log"),
-              (std::vector<std::string>{"from an earlier run",
-                                        "Window::10 Failed to create application window",
-                                        "Segment::14 Couldn't load sound file gameover.wav",
-                                        "Dialog::02 only logged"}));
+              (std::vector<std::string>{
+                  "from an earlier run", "Window::10 Failed to create application window",
+                  "Segment::14 Couldn't load sound file gameover.wav", "Dialog::02 only logged"}));
     std::remove("error.log");
 }
 

@@ -8,10 +8,10 @@
 
 struct Recording {
     std::vector<std::string> calls;
-    bool dialogAnswer = true;         // what show() returns
-    std::set<std::string> failing;    // "keyboard.setup", "window.setup", ...
-    std::function<void()> onFrame;    // runs in every design update
-    std::vector<bool> dialogAnswers;  // answers for the next shows, before dialogAnswer
+    bool dialogAnswer = true;        // what show() returns
+    std::set<std::string> failing;   // "keyboard.setup", "window.setup", ...
+    std::function<void()> onFrame;   // runs in every design update
+    std::vector<bool> dialogAnswers; // answers for the next shows, before dialogAnswer
     void clear() {
         calls.clear();
         dialogAnswer = true;

@@ -17,7 +17,9 @@ namespace {
 
 iWindow* address = nullptr;
 
-void note(const std::string& call) { recording().calls.push_back(call); }
+void note(const std::string& call) {
+    recording().calls.push_back(call);
+}
 
 class RecordingWindow : public iWindow {
     bool open = false;
@@ -92,5 +94,9 @@ iWindow* CreateAppWindow(Instance, int, iContext*) {
     note("create window");
     return new RecordingWindow();
 }
-iWindow* WindowAddress() { return address; }
-unsigned now() { return windowScript().clock; }
+iWindow* WindowAddress() {
+    return address;
+}
+unsigned now() {
+    return windowScript().clock;
+}

@@ -34,7 +34,8 @@ void inBackground(const std::string& script) {
 // Looked up when the script runs: a reconfiguration replaces the window. SDL takes a focus change
 // a moment after X reports it, so the key waits for that.
 std::string keyToGame(const std::string& key) {
-    return "xdotool search --sync --onlyvisible --name '^quorvel [(]' windowfocus --sync sleep 0.4 key " +
+    return "xdotool search --sync --onlyvisible --name '^quorvel [(]' windowfocus --sync sleep 0.4 "
+           "key " +
            key;
 }
 
