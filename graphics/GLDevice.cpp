@@ -1128,7 +1128,6 @@ void GLMesh::drawSubset(unsigned i) {
         // The level is drawn with the world transform in force, as the device draws a subset.
         const Bounds bounds = range.bounds.transformed(device->worldTransform());
         device->prepareDraw(&bounds);
-        glBindVertexArray(vao);
         glDrawElements(GL_TRIANGLES, range.count, GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(static_cast<uintptr_t>(range.first) * 4));
     }
