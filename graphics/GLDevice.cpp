@@ -956,6 +956,14 @@ iSurface* GLDevice::createTexture(const char* path, int width, int height, unsig
         return nullptr;
     }
     unsigned char* pixels = stbi_load(path, &w, &h, &channels, 4);
+    if (pixels && (w <= 0 || h <= 0)) {
+        // A header of no rows or columns decodes to nothing that can be scaled or drawn.
+        stbi_image_free(pixels);
+        char text[512];
+        std::snprintf(text, sizeof text, "%s: empty picture (%d x %d)", path, w, h);
+        copyMessage(message, n, text);
+        return nullptr;
+    }
     if (!pixels) {
         const char* reason = stbi_failure_reason();
         char text[512];

@@ -1,5 +1,6 @@
-// Bitmaps whose headers claim more than any picture of the game: refused at once with a message,
-// before gigabytes are allocated and decoded from a file of a few bytes.
+// Bitmaps whose headers claim more than any picture of the game, or no picture at all: refused
+// with a message, before gigabytes are allocated and decoded from a file of a few bytes, and
+// before an empty picture reaches the scaler.
 #include "engine/Context.h"
 #include "engine/Window.h"
 #include "graphics/Display.h"
@@ -61,9 +62,12 @@ TEST(LoaderLimits, HugeClaimsAreRefusedQuicklyAndSmallPicturesStillLoad) {
         bool loads;
     } cases[] = {
         {128, 2097280, 0, 0, false}, // found by fuzzing: a gigabyte claimed by 15 KB
-        {2097280, 2, 0, 0, false},   {4, 4, 0, 0, true},
+        {2097280, 2, 0, 0, false},
+        {4, 4, 0, 0, true},
         {4, 4, 100000, 4, false}, // a forced size beyond the limit
         {4, 4, 64, 32, true},
+        {128, 0, 64, 32, false}, // found by fuzzing: no rows, then scaled, failed an assertion
+        {128, 0, 0, 0, false},
     };
     for (const auto& c : cases) {
         writeBitmap("claim.bmp", c.width, c.height, 48);
@@ -77,7 +81,9 @@ TEST(LoaderLimits, HugeClaimsAreRefusedQuicklyAndSmallPicturesStillLoad) {
         if (s)
             s->Delete();
         else
-            EXPECT_NE(std::string::npos, std::string(message).find("too large")) << message;
+            EXPECT_TRUE(std::string(message).find("too large") != std::string::npos ||
+                        std::string(message).find("empty picture") != std::string::npos)
+                << message;
         EXPECT_LT(seconds, 2.0) << c.width << " x " << c.height;
     }
 
