@@ -274,10 +274,11 @@ int main(int argc, char** argv) {
     for (int i = 1; i < warmup; ++i)
         gameFrame(t += 5);
 
-    const unsigned long c0 = cAllocations, x0 = cxxAllocations, mc0 = mainCAllocations,
-                        mx0 = mainCxxAllocations;
+    // The bench's own storage is made before counting starts.
     std::vector<double> game;
     game.reserve(static_cast<size_t>(frames));
+    const unsigned long c0 = cAllocations, x0 = cxxAllocations, mc0 = mainCAllocations,
+                        mx0 = mainCxxAllocations;
     tracing = traceFile >= 0;
     for (int i = 0; i < frames; ++i) {
         const Clock::time_point a = Clock::now();
@@ -301,9 +302,9 @@ int main(int argc, char** argv) {
     }
 
     // The bare frame.
-    const unsigned long bareStart = mainCAllocations + mainCxxAllocations;
     std::vector<double> bare;
     bare.reserve(static_cast<size_t>(reference));
+    const unsigned long bareStart = mainCAllocations + mainCxxAllocations;
     for (int i = 0; i < reference; ++i) {
         const Clock::time_point a = Clock::now();
         device->clear(0xFF000000u, 1.0f);
