@@ -27,6 +27,8 @@
 namespace {
 
 constexpr int MAX_LIGHTS = 8;
+// The largest picture side the game loads; its own pictures are far smaller.
+constexpr int MAX_TEXTURE_SIDE = 4096;
 constexpr int MAX_STAGES = 8;
 // Edge of the cubes the level is cut into for lighting, in world units.
 constexpr float MESH_CELL = 250.0f;
@@ -940,7 +942,28 @@ bool GLDevice::drawPrimitive(int type, int start, int count) {
 iSurface* GLDevice::createTexture(const char* path, int width, int height, unsigned colourKey,
                                   char* message, int n) {
     int w = 0, h = 0, channels = 0;
+    // A damaged header can claim a picture of gigabytes in a file of a few bytes: refuse sizes
+    // no texture of the game has, and the device cannot hold, before decoding anything.
+    GLint deviceLimit = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &deviceLimit);
+    const int side = std::min(deviceLimit > 0 ? deviceLimit : 4096, MAX_TEXTURE_SIDE);
+    if (stbi_info(path, &w, &h, &channels) &&
+        (w > side || h > side || (width > 0 && width > side) || (height > 0 && height > side))) {
+        char text[512];
+        std::snprintf(text, sizeof text, "%s: picture too large (%d x %d, at most %d a side)", path,
+                      width > 0 ? width : w, height > 0 ? height : h, side);
+        copyMessage(message, n, text);
+        return nullptr;
+    }
     unsigned char* pixels = stbi_load(path, &w, &h, &channels, 4);
+    if (pixels && (w <= 0 || h <= 0)) {
+        // A header of no rows or columns decodes to nothing that can be scaled or drawn.
+        stbi_image_free(pixels);
+        char text[512];
+        std::snprintf(text, sizeof text, "%s: empty picture (%d x %d)", path, w, h);
+        copyMessage(message, n, text);
+        return nullptr;
+    }
     if (!pixels) {
         const char* reason = stbi_failure_reason();
         char text[512];
@@ -1128,7 +1151,6 @@ void GLMesh::drawSubset(unsigned i) {
         // The level is drawn with the world transform in force, as the device draws a subset.
         const Bounds bounds = range.bounds.transformed(device->worldTransform());
         device->prepareDraw(&bounds);
-        glBindVertexArray(vao);
         glDrawElements(GL_TRIANGLES, range.count, GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(static_cast<uintptr_t>(range.first) * 4));
     }

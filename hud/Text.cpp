@@ -16,6 +16,10 @@ float clampEdge(float v) {
     return v;
 }
 
+// Room every text keeps from the start, so texts that change while playing (the frame rate each
+// second) reuse their storage instead of reaching for the heap mid-frame.
+constexpr size_t TEXT_ROOM = 64;
+
 class Text : public iText {
     iFont* font = nullptr;
     std::wstring string;
@@ -47,6 +51,7 @@ class Text : public iText {
 public:
     Text(float l, float t, float r, float b, unsigned f, const wchar_t* text)
         : left(l), top(t), right(r), bottom(b), flags(f) {
+        string.reserve(TEXT_ROOM);
         registerWithHUD();
         font = CreateFont();
         left = clampEdge(left);
@@ -59,6 +64,7 @@ public:
     Text(const Text& source)
         : string(source.string), hasString(source.hasString), left(source.left), top(source.top),
           right(source.right), bottom(source.bottom), flags(source.flags) {
+        string.reserve(TEXT_ROOM);
         registerWithHUD();
         font = source.font ? source.font->clone() : nullptr;
     }

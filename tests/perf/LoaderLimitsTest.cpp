@@ -1,0 +1,96 @@
+// Bitmaps whose headers claim more than any picture of the game, or no picture at all: refused
+// with a message, before gigabytes are allocated and decoded from a file of a few bytes, and
+// before an empty picture reaches the scaler.
+#include "engine/Context.h"
+#include "engine/Window.h"
+#include "graphics/Display.h"
+#include "graphics/Platform.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+void recordBox(WindowHandle, const wchar_t*, const wchar_t*) {}
+
+// An uncompressed 24-bit bitmap header of the given size followed by only a few pixel bytes.
+void writeBitmap(const char* path, int32_t width, int32_t height, size_t pixelBytes) {
+    std::vector<unsigned char> b(54 + pixelBytes, 0x40);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = static_cast<unsigned char>(v >> (8 * i));
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(2, static_cast<uint32_t>(b.size()));
+    put32(6, 0);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<uint32_t>(width));
+    put32(22, static_cast<uint32_t>(height));
+    b[26] = 1;
+    b[27] = 0;
+    b[28] = 24;
+    b[29] = 0;
+    put32(30, 0);
+    put32(34, 0);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+TEST(LoaderLimits, HugeClaimsAreRefusedQuicklyAndSmallPicturesStillLoad) {
+    const MessageBoxPresenter previous = setMessageBoxPresenter(recordBox);
+    iContext* const context = CreateContext();
+    context->set(Windowed, 1);
+    iWindow* const window = CreateAppWindow(nullptr, SHOW_NORMAL, context);
+    iDisplay* const display = CreateDisplay(context);
+    display->configure();
+    const WindowHandle hwnd = window->setup();
+    ASSERT_NE(nullptr, hwnd);
+    ASSERT_TRUE(display->setup(hwnd)); // the level is not here: only the device counts
+    iGraphicsDevice* const device = display->getDevice();
+    ASSERT_NE(nullptr, device);
+
+    const struct {
+        int32_t width, height; // as the header claims
+        int forcedWidth, forcedHeight;
+        bool loads;
+    } cases[] = {
+        {128, 2097280, 0, 0, false}, // found by fuzzing: a gigabyte claimed by 15 KB
+        {2097280, 2, 0, 0, false},
+        {4, 4, 0, 0, true},
+        {4, 4, 100000, 4, false}, // a forced size beyond the limit
+        {4, 4, 64, 32, true},
+        {128, 0, 64, 32, false}, // found by fuzzing: no rows, then scaled, failed an assertion
+        {128, 0, 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        writeBitmap("claim.bmp", c.width, c.height, 48);
+        char message[512] = "";
+        const auto start = std::chrono::steady_clock::now();
+        iSurface* const s =
+            device->createTexture("claim.bmp", c.forcedWidth, c.forcedHeight, 0, message, 512);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(c.loads, s != nullptr) << c.width << " x " << c.height << ": " << message;
+        if (s)
+            s->Delete();
+        else
+            EXPECT_TRUE(std::string(message).find("too large") != std::string::npos ||
+                        std::string(message).find("empty picture") != std::string::npos)
+                << message;
+        EXPECT_LT(seconds, 2.0) << c.width << " x " << c.height;
+    }
+
+    display->Delete();
+    window->Delete();
+    context->Delete();
+    setMessageBoxPresenter(previous);
+}
+
+} // namespace

@@ -1,0 +1,442 @@
+// Frame benchmark: the real game scene (window, display, level, lights, design, HUD, sounds on
+// OpenAL's null output) run for a fixed number of frames along a scripted camera path, measured
+// against two reference frames drawn on the same window by the same device: the bare frame
+// (clear and present) and the bound frame (clear, one screen-filling quad lit by the game's own
+// lights through the game's lit shader, present). The game's dialog is skipped: the start-up
+// figure runs from process start to the first presented frame.
+#include "audio/Audio.h"
+#include "audio/SoundCard.h"
+#include "design/Design.h"
+#include "engine/Context.h"
+#include "engine/Window.h"
+#include "graphics/Display.h"
+#include "graphics/Graphic.h"
+#include "graphics/Platform.h"
+#include "hud/HUD.h"
+#include "scene/Lighting.h"
+#include "scene/Scene.h"
+#include "spatial/Viewing.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <execinfo.h>
+#include <fcntl.h>
+#include <fstream>
+#include <new>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+// Every heap allocation of the process is counted: C++ allocations through operator new, and
+// C allocations (the drivers' too) through malloc, calloc and realloc, which this binary
+// interposes on glibc's. Counts of the main thread, where the game runs, are kept apart.
+extern "C" void* __libc_malloc(size_t);
+extern "C" void* __libc_calloc(size_t, size_t);
+extern "C" void* __libc_realloc(void*, size_t);
+
+namespace {
+std::atomic<unsigned long> cAllocations{0};   // malloc/calloc/realloc, all threads
+std::atomic<unsigned long> cxxAllocations{0}; // operator new, all threads
+thread_local bool mainThread = false;
+unsigned long mainCAllocations = 0;
+unsigned long mainCxxAllocations = 0;
+
+// With --trace-malloc FILE, every 50th C allocation of the main thread while tracing is on
+// writes its call stack there, to find who allocates per frame.
+int traceFile = -1;
+bool tracing = false;
+thread_local bool inTrace = false;
+
+void countC() {
+    cAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (mainThread) {
+        ++mainCAllocations;
+        if (tracing && !inTrace && mainCAllocations % 50 == 0) {
+            inTrace = true;
+            void* stack[24];
+            const int depth = backtrace(stack, 24);
+            backtrace_symbols_fd(stack, depth, traceFile);
+            const char end[] = "--\n";
+            (void)!write(traceFile, end, sizeof end - 1);
+            inTrace = false;
+        }
+    }
+}
+void countCxx() {
+    cxxAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (mainThread) {
+        ++mainCxxAllocations;
+        if (tracing && !inTrace) { // every C++ allocation while tracing: there should be none
+            inTrace = true;
+            void* stack[24];
+            const int depth = backtrace(stack, 24);
+            const char start[] = "new\n";
+            (void)!write(traceFile, start, sizeof start - 1);
+            backtrace_symbols_fd(stack, depth, traceFile);
+            const char end[] = "--\n";
+            (void)!write(traceFile, end, sizeof end - 1);
+            inTrace = false;
+        }
+    }
+}
+} // namespace
+
+extern "C" void* malloc(size_t n) {
+    countC();
+    return __libc_malloc(n);
+}
+extern "C" void* calloc(size_t n, size_t m) {
+    countC();
+    return __libc_calloc(n, m);
+}
+extern "C" void* realloc(void* p, size_t n) {
+    countC();
+    return __libc_realloc(p, n);
+}
+
+void* operator new(size_t n) {
+    countCxx();
+    if (void* p = __libc_malloc(n ? n : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](size_t n) {
+    return operator new(n);
+}
+void* operator new(size_t n, const std::nothrow_t&) noexcept {
+    countCxx();
+    return __libc_malloc(n ? n : 1);
+}
+void* operator new[](size_t n, const std::nothrow_t&) noexcept {
+    return operator new(n, std::nothrow);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// Milliseconds since the kernel started this process.
+double sinceProcessStart() {
+    std::ifstream in("/proc/self/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    unsigned long long start = 0;
+    for (int i = 3; i <= 22 && fields >> field; ++i)
+        if (i == 22)
+            start = std::stoull(field);
+    timespec boot{};
+    clock_gettime(CLOCK_BOOTTIME, &boot);
+    const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+    return (static_cast<double>(boot.tv_sec) + boot.tv_nsec / 1e9 - start / ticks) * 1000.0;
+}
+
+struct Stats {
+    double median = 0, p95 = 0, mean = 0;
+};
+
+Stats stats(std::vector<double> v) {
+    Stats s;
+    if (v.empty())
+        return s;
+    std::sort(v.begin(), v.end());
+    s.median = v[v.size() / 2];
+    s.p95 = v[std::min(v.size() - 1, v.size() * 95 / 100)];
+    double sum = 0;
+    for (double x : v)
+        sum += x;
+    s.mean = sum / static_cast<double>(v.size());
+    return s;
+}
+
+int argument(int argc, char** argv, const char* name, int fallback) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], name) == 0)
+            return std::atoi(argv[i + 1]);
+    return fallback;
+}
+
+const char* textArgument(int argc, char** argv, const char* name, const char* fallback) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], name) == 0)
+            return argv[i + 1];
+    return fallback;
+}
+
+void presentBox(WindowHandle, const wchar_t* caption, const wchar_t* text) {
+    std::fprintf(stderr, "error box: %ls: %ls\n", caption, text);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    mainThread = true;
+    const int frames = argument(argc, argv, "--frames", 1200);
+    const int warmup = argument(argc, argv, "--warmup", 200);
+    const int reference = argument(argc, argv, "--reference", 300);
+    const char* json = textArgument(argc, argv, "--json", nullptr);
+    if (const char* trace = textArgument(argc, argv, "--trace-malloc", nullptr)) {
+        traceFile = open(trace, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        void* warm[1];
+        backtrace(warm, 1); // loads the unwinder now, not inside an allocation
+    }
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    setMessageBoxPresenter(presentBox);
+
+    iContext* const context = CreateContext();
+    context->set(Windowed, 1);
+    iWindow* const window = CreateAppWindow(nullptr, SHOW_NORMAL, context);
+    iDisplay* const display = CreateDisplay(context);
+    iSoundCard* const card = CreateSoundCard(context);
+    iScene* const scene = CreateScene(context);
+    iViewing* const viewing = CreateViewing(context);
+    iLighting* const lighting = CreateLighting(context);
+    iAudio* const audio = CreateAudio(context);
+    iHUD* const hud = CreateHUD(context);
+    iDesign* const design = CreateDesign(context);
+
+    display->configure();
+    const WindowHandle hwnd = window->setup();
+    if (!hwnd || !display->setup(hwnd) || !card->setup(hwnd)) {
+        std::fprintf(stderr, "bench: the window, display or sound card did not set up\n");
+        return 1;
+    }
+    unsigned t = now();
+    design->initialize(t);
+    viewing->initialize(t);
+    hud->initialize(t);
+    audio->initialize(t);
+    window->activate();
+
+    const int forwardKey = context->binding(0);
+    // One game frame in the engine's order. The camera path: a slow steady turn, walking ahead
+    // for two seconds in every eight, so the view sweeps the start room and beyond.
+    int frameNumber = 0;
+    auto gameFrame = [&](unsigned time) {
+        int exitCode = 0;
+        bool keepGoing = true;
+        while (window->processMessage(exitCode, keepGoing)) {
+        }
+        context->set(MouseX, 3);
+        if (forwardKey >= 0)
+            context->setState(KeyStates, forwardKey, (frameNumber / 100) % 4 == 0 ? 1 : 0);
+        design->update(time);
+        viewing->update(time);
+        audio->update(time);
+        lighting->update();
+        hud->update(time);
+        display->beginDrawFrame();
+        scene->draw(true);
+        display->alphaBlendOn();
+        scene->draw(false);
+        display->alphaBlendOff();
+        display->beginDrawHUD();
+        hud->draw();
+        display->endDrawFrame();
+        card->update();
+        audio->render(time);
+        ++frameNumber;
+    };
+
+    // The game clock runs at the gate's pace (5 ms a frame) whatever the drawing costs, so the
+    // path and the animations are the same on every machine.
+    t = now();
+    gameFrame(t);
+    const double firstFrame = sinceProcessStart();
+
+    for (int i = 1; i < warmup; ++i)
+        gameFrame(t += 5);
+
+    // The bench's own storage is made before counting starts.
+    std::vector<double> game;
+    game.reserve(static_cast<size_t>(frames));
+    const unsigned long c0 = cAllocations, x0 = cxxAllocations, mc0 = mainCAllocations,
+                        mx0 = mainCxxAllocations;
+    tracing = traceFile >= 0;
+    for (int i = 0; i < frames; ++i) {
+        const Clock::time_point a = Clock::now();
+        gameFrame(t += 5);
+        game.push_back(ms(Clock::now() - a));
+    }
+    tracing = false;
+    const double n = frames > 0 ? frames : 1;
+    const double cPerFrame = static_cast<double>(cAllocations - c0) / n;
+    const double cxxPerFrame = static_cast<double>(cxxAllocations - x0) / n;
+    const double mainCPerFrame = static_cast<double>(mainCAllocations - mc0) / n;
+    const double mainCxxPerFrame = static_cast<double>(mainCxxAllocations - mx0) / n;
+
+    // The game's lights as the device holds them.
+    iGraphicsDevice* const device = display->getDevice();
+    std::vector<DeviceLightRecord> lights;
+    for (int i = 0; i < 8; ++i) {
+        DeviceLightRecord l;
+        if (device->getLight(i, l) && l.type != 0)
+            lights.push_back(l);
+    }
+
+    // The bare frame.
+    std::vector<double> bare;
+    bare.reserve(static_cast<size_t>(reference));
+    const unsigned long bareStart = mainCAllocations + mainCxxAllocations;
+    for (int i = 0; i < reference; ++i) {
+        const Clock::time_point a = Clock::now();
+        device->clear(0xFF000000u, 1.0f);
+        device->beginScene();
+        device->endScene();
+        device->present();
+        bare.push_back(ms(Clock::now() - a));
+    }
+
+    const double bareAllocations =
+        static_cast<double>(mainCAllocations + mainCxxAllocations - bareStart) /
+        std::max(1, reference);
+
+    // The bound frame: one quad over the whole screen in clip space, facing the eye, lit by the
+    // game's lights moved onto it so that every light reaches every pixel.
+    iVertexBuffer* const quad = device->createVertexBuffer(6 * static_cast<int>(sizeof(Vertex)));
+    if (auto* v = static_cast<Vertex*>(quad ? quad->lock() : nullptr)) {
+        const float corners[6][2] = {{-1, -1}, {-1, 1}, {1, 1}, {-1, -1}, {1, 1}, {1, -1}};
+        for (int i = 0; i < 6; ++i)
+            v[i] = Vertex{corners[i][0],           corners[i][1],          0.5f, 0, 0, -1,
+                          (corners[i][0] + 1) / 2, (1 - corners[i][1]) / 2};
+        quad->unlock();
+    }
+    const int lightCount = static_cast<int>(lights.size());
+    for (int i = 0; i < 8; ++i)
+        device->lightEnable(i, false);
+    for (int i = 0; i < lightCount; ++i) {
+        DeviceLightRecord l = lights[static_cast<size_t>(i)];
+        l.position = {0.1f * static_cast<float>(i) - 0.3f, 0, 0.2f};
+        l.direction = {0, 0, 1};
+        l.range = std::max(l.range, 10.0f);
+        device->setLight(i, l);
+        device->lightEnable(i, true);
+    }
+    DeviceMaterial material;
+    material.diffuse = {0.8f, 0.8f, 0.8f, 1};
+    material.ambient = {0.8f, 0.8f, 0.8f, 1};
+    material.specular = {0.3f, 0.3f, 0.3f, 1};
+    material.power = 16;
+    std::vector<double> bound;
+    bound.reserve(static_cast<size_t>(reference));
+    const unsigned long boundStart = mainCAllocations + mainCxxAllocations;
+    for (int i = 0; i < reference; ++i) {
+        const Clock::time_point a = Clock::now();
+        device->setCullMode(CULL_NONE);
+        device->clear(0xFF000000u, 1.0f);
+        device->beginScene();
+        device->setTransform(TRANSFORM_WORLD, Matrix(1));
+        device->setTransform(TRANSFORM_VIEW, Matrix(1));
+        device->setTransform(TRANSFORM_PROJECTION, Matrix(1));
+        device->setMaterial(material);
+        device->setTexture(0, nullptr);
+        device->setVertexFormat(VERTEX_FORMAT);
+        device->setStreamSource(quad, static_cast<int>(sizeof(Vertex)));
+        device->drawPrimitive(TRIANGLE_LIST, 0, 2);
+        device->endScene();
+        device->present();
+        bound.push_back(ms(Clock::now() - a));
+    }
+    const double boundAllocations =
+        static_cast<double>(mainCAllocations + mainCxxAllocations - boundStart) /
+        std::max(1, reference);
+    // Proof that the bound frame lit the screen: the centre pixel is not black.
+    std::vector<unsigned char> pixels(static_cast<size_t>(device->bufferWidth()) *
+                                      device->bufferHeight() * 4);
+    device->clear(0xFF000000u, 1.0f);
+    device->beginScene();
+    device->setStreamSource(quad, static_cast<int>(sizeof(Vertex)));
+    device->drawPrimitive(TRIANGLE_LIST, 0, 2);
+    device->endScene();
+    device->readFrame(pixels.data(), device->bufferWidth(), device->bufferHeight());
+    const size_t centre = (static_cast<size_t>(device->bufferHeight() / 2) * device->bufferWidth() +
+                           device->bufferWidth() / 2) *
+                          4;
+    const bool boundLit = pixels[centre] + pixels[centre + 1] + pixels[centre + 2] > 0;
+    if (quad)
+        quad->Delete();
+
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const int width = device->bufferWidth(), height = device->bufferHeight();
+
+    design->Delete();
+    hud->Delete();
+    audio->Delete();
+    lighting->Delete();
+    viewing->Delete();
+    scene->Delete();
+    card->Delete();
+    display->Delete();
+    window->Delete();
+    context->Delete();
+
+    const Stats g = stats(game), b = stats(bound), z = stats(bare);
+    char line[1024];
+    std::snprintf(
+        line, sizeof line,
+        "{\"width\":%d,\"height\":%d,\"frames\":%d,\"game_median_ms\":%.3f,\"game_p95_ms\":%.3f,"
+        "\"game_mean_ms\":%.3f,\"bound_median_ms\":%.3f,\"bound_p95_ms\":%.3f,\"bare_median_ms\":"
+        "%.3f,\"bare_p95_ms\":%.3f,\"median_ratio\":%.3f,\"p95_ratio\":%.3f,\"game_fps\":%.1f,"
+        "\"lights\":%d,\"bound_lit\":%s,\"allocations_per_frame\":{\"cxx_main\":%.3f,\"c_main\":%."
+        "3f,"
+        "\"cxx_all\":%.3f,\"c_all\":%.3f,\"bare_main\":%.3f,\"bound_main\":%.3f},\"first_frame_ms_"
+        "from_process_start\":%.1f,"
+        "\"peak_rss_kib\":%ld}",
+        width, height, frames, g.median, g.p95, g.mean, b.median, b.p95, z.median, z.p95,
+        b.median > 0 ? g.median / b.median : 0, b.p95 > 0 ? g.p95 / b.p95 : 0,
+        g.median > 0 ? 1000.0 / g.median : 0, lightCount, boundLit ? "true" : "false",
+        mainCxxPerFrame, mainCPerFrame, cxxPerFrame, cPerFrame, bareAllocations, boundAllocations,
+        firstFrame, usage.ru_maxrss);
+    std::printf("%s\n", line);
+    if (json) {
+        if (FILE* f = std::fopen(json, "w")) {
+            std::fprintf(f, "%s\n", line);
+            std::fclose(f);
+        }
+    }
+    std::printf("\n%-28s %10s %10s %8s\n", "frame", "median ms", "p95 ms", "fps");
+    std::printf("%-28s %10.3f %10.3f %8.1f\n", "game", g.median, g.p95, 1000.0 / g.median);
+    std::printf("%-28s %10.3f %10.3f %8.1f\n", "bound (quad, game lights)", b.median, b.p95,
+                1000.0 / b.median);
+    std::printf("%-28s %10.3f %10.3f %8.1f\n", "bare (clear, present)", z.median, z.p95,
+                1000.0 / z.median);
+    std::printf("game / bound: median %.2f, p95 %.2f   (%d lights, %dx%d)\n",
+                b.median > 0 ? g.median / b.median : 0, b.p95 > 0 ? g.p95 / b.p95 : 0, lightCount,
+                width, height);
+    std::printf("allocations per frame (main thread): operator new %.3f, malloc %.3f; "
+                "all threads: %.3f, %.3f\n",
+                mainCxxPerFrame, mainCPerFrame, cxxPerFrame, cPerFrame);
+    std::printf("allocations per reference frame (main thread, all kinds): bare %.3f, bound %.3f\n",
+                bareAllocations, boundAllocations);
+    std::printf("first presented frame %.1f ms after process start; peak RSS %ld KiB\n", firstFrame,
+                usage.ru_maxrss);
+    return 0;
+}
