@@ -97,13 +97,17 @@ walk() {
 # 60 degrees right: the pictures face (0.866, 0, 0.5).
 faceBoard() { xdotool mousemove_relative -- 889 0; sleep 0.5; }
 faceAhead() { xdotool mousemove_relative -- -889 0; sleep 0.5; }
-key() { xdotool key "$1"; sleep 0.4; }
+key() { xdotool keydown "$1" sleep 0.25 keyup "$1"; sleep 0.4; }
 # Mean brightness (0..1) of the middle of a screenshot.
 centre() { convert "$out/$1.png" -gravity center -crop 400x300+0+0 -colorspace gray -format '%[fx:mean]' info:; }
+# Whether the middle of the view differs clearly between two screenshots (normalised RMSE).
 changed() {
-    local a b
-    a=$(centre "$1"); b=$(centre "$2")
-    echo "$a $b" | awk '{d=$1-$2; if(d<0)d=-d; exit !(d>0.03)}'
+    local d
+    convert "$out/$1.png" -gravity center -crop 600x500+0+0 +repage "$out/a.png"
+    convert "$out/$2.png" -gravity center -crop 600x500+0+0 +repage "$out/b.png"
+    d=$(compare -metric RMSE "$out/a.png" "$out/b.png" null: 2>&1 | sed 's/.*(\(.*\))/\1/')
+    note "change $1 -> $2: $d"
+    echo "$d" | awk '{exit !($1 > 0.08)}'
 }
 same() { compare -metric RMSE "$out/$1.png" "$out/$2.png" null: 2>&1 | sed 's/.*(\(.*\))/\1/'; }
 
