@@ -80,7 +80,10 @@ walk() {
     local tx=$1 tz=$2 tol=${3:-10} p x z dx dz i
     for i in $(seq 12); do
         errorBox && finish
-        p=$(pos); x=${p% *}; z=${p#* }
+        p=$(pos)
+        [[ "$p" =~ ^-?[0-9]+\ -?[0-9]+$ ]] || p=$(pos)
+        [[ "$p" =~ ^-?[0-9]+\ -?[0-9]+$ ]] || { note "position unreadable"; return 2; }
+        x=${p% *}; z=${p#* }
         dx=$((tx - x)); dz=$((tz - z))
         [ ${dx#-} -le "$tol" ] && [ ${dz#-} -le "$tol" ] && { note "at $x $z"; return 0; }
         if [ ${dx#-} -gt "$tol" ]; then
@@ -90,8 +93,7 @@ walk() {
             if [ "$dz" -gt 0 ]; then hold w "$dz"; else hold s "${dz#-}"; fi
         fi
     done
-    p=$(pos)
-    fail "could not reach $tx $tz (at $p)"
+    fail "could not reach $tx $tz (at $(pos))"
     return 1
 }
 # 60 degrees right: the pictures face (0.866, 0, 0.5).
@@ -109,7 +111,30 @@ changed() {
     note "change $1 -> $2: $d"
     echo "$d" | awk '{exit !($1 > 0.08)}'
 }
-same() { compare -metric RMSE "$out/$1.png" "$out/$2.png" null: 2>&1 | sed 's/.*(\(.*\))/\1/'; }
+# Whether a screenshot shows BITMAP filling the window: normalised RMSE against it scaled up.
+fills() {
+    local d
+    convert "$rundir/resources/textures/$2" -resize 1280x800! "$out/b.png"
+    d=$(compare -metric RMSE "$out/$1.png" "$out/b.png" null: 2>&1 | sed 's/.*(\(.*\))/\1/')
+    note "$1 against $2: $d"
+    echo "$d" | awk '{exit !($1 < 0.2)}'
+}
+# RMS amplitude of the sound output between two game times (seconds since the window opened).
+# The device starts writing before the window opens: OFFSET maps game time onto the file.
+rms() {
+    sox "$out/sound.wav" -n trim "$(echo "$1 + $offset" | bc)" "$(echo "$2 - $1" | bc)" stat 2>&1 |
+        awk '/RMS +amplitude/{print $3}'
+}
+soundOffset() {
+    local length
+    length=$(soxi -D "$out/sound.wav")
+    offset=$(echo "$length - $(elapsed)" | bc)
+    note "sound output: $length s, window opened at $offset s into it"
+}
+louder() { # louder NAME RMS_A RMS_B: A clearly above B
+    note "$1: $2 against $3"
+    echo "$2 $3" | awk '{exit !($1 > 1.5 * $2)}' || fail "$1 not audible"
+}
 
 if [ "$mode" = timeout ]; then
     sleep 30
@@ -117,42 +142,55 @@ if [ "$mode" = timeout ]; then
     shot 02-waiting
     while [ "$(elapsed | cut -d. -f1)" -lt 505 ]; do sleep 10; errorBox && finish; done
     shot 03-gameover
-    sleep 5
+    fills 03-gameover gameover.bmp || fail "gameover.bmp does not fill the view"
+    sleep 10
+    soundOffset
+    background=$(rms 2 10)
+    echo "$background" | awk '{exit !($1 > 0.002)}' || fail "background silent ($background)"
+    louder "game-over sound" "$(rms 503 513)" "$(rms 485 497)"
     finish
 fi
 
-for wp in "-145 40" "0 40" "100 40" "156 61"; do walk ${wp}; done
-faceBoard; shot 02-zombie-room
+walk -145 40 25; walk 100 40 25; walk 156 61
+faceBoard; key f; shot 02-zombie-room
 key r; sleep 1; shot 03-zombie-puzzle
 changed 02-zombie-room 03-zombie-puzzle || fail "zombie puzzle did not appear"
 for k in y t y t t; do key $k; done
 sleep 1; shot 04-zombie-solved
 changed 03-zombie-puzzle 04-zombie-solved || fail "zombie puzzle not solved"
-key r; faceAhead
+key r; key f; faceAhead
 
-for wp in "105 150" "105 250" "105 900" "193 979"; do walk ${wp}; done
-faceBoard; shot 05-riddle-room
+walk 105 150 25; walk 105 900 25; walk 193 979
+faceBoard; key f; shot 05-riddle-room
 key r; sleep 1; shot 06-riddle1
 changed 05-riddle-room 06-riddle1 || fail "riddle did not appear"
 key 2; sleep 1; shot 07-riddle2
 key 1; sleep 1; shot 08-riddle3
 key 3; sleep 1; shot 09-riddles-solved
-key r; faceAhead
+key r; key f; faceAhead
 
-for wp in "110 1100" "110 1850" "1050 1850" "1147 1865"; do walk ${wp} 8; done
-faceBoard; shot 10-pyramid-room
+walk 110 1100 25; walk 110 1850 25; walk 1050 1850 25; walk 1147 1865 8
+faceBoard; key f; shot 10-pyramid-room
 key r; sleep 1; shot 11-pyramid-puzzle
 changed 10-pyramid-room 11-pyramid-puzzle || fail "pyramid puzzle did not appear"
 for k in y y t t; do key $k; done
 sleep 1; shot 12-pyramid-solved
 changed 11-pyramid-puzzle 12-pyramid-solved || fail "pyramid puzzle not solved"
-key r; faceAhead
+key r; key f; faceAhead
 
-for wp in "1090 1800" "1090 1700" "1090 1270" "1470 1270" "1470 -150" "480 -150" "438 -341"; do walk ${wp} 8; done
+for wp in "1090 1800" "1090 1270" "1470 1270" "1470 -150" "480 -150"; do walk ${wp} 25; done
+# The ending covers the view as soon as the exit zone is entered.
+walk 438 -341 8
 ending=$(elapsed)
 note "exit reached after $ending s"
-sleep 1; shot 13-end
-sleep 11; shot 14-days-later
+key f; shot 13-end
+fills 13-end end.bmp || fail "end.bmp does not fill the view"
+sleep 10; shot 14-days-later
+fills 14-days-later days_later.bmp || fail "days_later.bmp does not fill the view"
 sleep 15; shot 15-broadcast-over
-echo "$ending" >"$out/ending-at"
+soundOffset
+background=$(rms 2 10)
+echo "$background" | awk '{exit !($1 > 0.002)}' || fail "background silent ($background)"
+louder "broadcast" "$(rms "$(echo "$ending + 3" | bc)" "$(echo "$ending + 20" | bc)")" \
+    "$(rms "$(echo "$ending - 12" | bc)" "$(echo "$ending - 2" | bc)")"
 finish
