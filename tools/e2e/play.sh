@@ -5,9 +5,14 @@
 # Usage: play.sh escape|timeout RUN_DIR OUTDIR
 set -u
 mode=$1
-rundir=$(cd "$2" && pwd)
 mkdir -p "$3"
 out=$(cd "$3" && pwd)
+# The game writes error.log into its working folder: give each run a folder of its own, linked to
+# the built game and its assets, so that runs can go in parallel.
+rm -rf "$out/run"
+cp -rs "$(cd "$2" && pwd)" "$out/run"
+rm -f "$out/run/error.log"
+rundir=$out/run
 here=$(cd "$(dirname "$0")" && pwd)
 log=$out/play.log
 : >"$log"
@@ -30,7 +35,7 @@ trap cleanup EXIT
 
 printf '[general]\ndrivers = wave\n[wave]\nfile = %s/sound.wav\nsample-type = int16\n' "$out" >"$out/alsoft.conf"
 export ALSOFT_CONF=$out/alsoft.conf
-rm -f "$rundir/error.log" "$out/sound.wav"
+rm -f "$out/sound.wav"
 
 cd "$rundir" || exit 1
 ./quorvel >"$out/game.out" 2>&1 &
@@ -65,8 +70,9 @@ shot 01-start
 elapsed() { echo "$(date +%s.%N) - $start" | bc; }
 
 pos() {
-    import -window root "$out/pos.png"
-    "$here/readpos.sh" "$out/pos.png"
+    # Only the panel's corner: encoding a whole screenshot costs seconds on a busy machine.
+    import -window root -crop 268x58+0+0 +repage "$out/pos.miff"
+    "$here/readpos.sh" "$out/pos.miff"
 }
 # Holds KEY for the time that covers DIST units at 0.25 units per ms.
 hold() {
@@ -75,9 +81,9 @@ hold() {
     xdotool keydown "$1" sleep "$(echo "scale=3; $ms / 1000" | bc)" keyup "$1"
     sleep 0.4
 }
-# Walks to (X, Z) facing +z, strafing for x, correcting from the read-back position.
+# Walks to within TOL (x) and TOLZ of (X, Z) facing +z, strafing for x, correcting from the read-back position.
 walk() {
-    local tx=$1 tz=$2 tol=${3:-10} p x z dx dz i
+    local tx=$1 tz=$2 tol=${3:-10} tolz=${4:-${3:-10}} p x z dx dz i
     for i in $(seq 12); do
         errorBox && finish
         p=$(pos)
@@ -85,11 +91,11 @@ walk() {
         [[ "$p" =~ ^-?[0-9]+\ -?[0-9]+$ ]] || { note "position unreadable"; return 2; }
         x=${p% *}; z=${p#* }
         dx=$((tx - x)); dz=$((tz - z))
-        [ ${dx#-} -le "$tol" ] && [ ${dz#-} -le "$tol" ] && { note "at $x $z"; return 0; }
+        [ ${dx#-} -le "$tol" ] && [ ${dz#-} -le "$tolz" ] && { note "at $x $z"; return 0; }
         if [ ${dx#-} -gt "$tol" ]; then
             if [ "$dx" -gt 0 ]; then hold d "$dx"; else hold a "${dx#-}"; fi
         fi
-        if [ ${dz#-} -gt "$tol" ]; then
+        if [ ${dz#-} -gt "$tolz" ]; then
             if [ "$dz" -gt 0 ]; then hold w "$dz"; else hold s "${dz#-}"; fi
         fi
     done
@@ -151,7 +157,7 @@ if [ "$mode" = timeout ]; then
     finish
 fi
 
-walk -145 40 25; walk 100 40 25; walk 156 61
+walk -145 40 25; walk 100 40 25; walk 156 61 14 9
 faceBoard; key f; shot 02-zombie-room
 key r; sleep 1; shot 03-zombie-puzzle
 changed 02-zombie-room 03-zombie-puzzle || fail "zombie puzzle did not appear"
@@ -160,7 +166,7 @@ sleep 1; shot 04-zombie-solved
 changed 03-zombie-puzzle 04-zombie-solved || fail "zombie puzzle not solved"
 key r; key f; faceAhead
 
-walk 105 150 25; walk 105 900 25; walk 193 979
+walk 105 150 25; walk 105 900 25; walk 193 979 24 20
 faceBoard; key f; shot 05-riddle-room
 key r; sleep 1; shot 06-riddle1
 changed 05-riddle-room 06-riddle1 || fail "riddle did not appear"
@@ -169,7 +175,7 @@ key 1; sleep 1; shot 08-riddle3
 key 3; sleep 1; shot 09-riddles-solved
 key r; key f; faceAhead
 
-walk 110 1100 25; walk 110 1850 25; walk 1050 1850 25; walk 1147 1865 8
+walk 110 1100 25; walk 110 1850 25; walk 1050 1850 25; walk 1147 1865 20 7
 faceBoard; key f; shot 10-pyramid-room
 key r; sleep 1; shot 11-pyramid-puzzle
 changed 10-pyramid-room 11-pyramid-puzzle || fail "pyramid puzzle did not appear"
@@ -180,7 +186,7 @@ key r; key f; faceAhead
 
 for wp in "1090 1800" "1090 1270" "1470 1270" "1470 -150" "480 -150"; do walk ${wp} 25; done
 # The ending covers the view as soon as the exit zone is entered.
-walk 438 -341 8
+walk 438 -341 28 8
 ending=$(elapsed)
 note "exit reached after $ending s"
 key f; shot 13-end
