@@ -32,6 +32,7 @@ cleanup() {
     kill "$xvfb" 2>/dev/null
 }
 trap cleanup EXIT
+trap "exit 1" TERM INT
 
 printf '[general]\ndrivers = wave\n[wave]\nfile = %s/sound.wav\nsample-type = int16\n' "$out" >"$out/alsoft.conf"
 export ALSOFT_CONF=$out/alsoft.conf

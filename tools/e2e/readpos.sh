@@ -4,7 +4,7 @@
 # Glyphs are matched column by column against templates in glyphs.txt, sliding left to right,
 # so touching digits need no gap between them.
 here=$(dirname "$0")
-convert "$1" -crop 130x14+138+${CROPY:-44} +repage -colorspace gray -compress none pgm:- |
+convert "$1" -crop 130x14+138+${CROPY:-44} +repage -colorspace gray -depth 8 -compress none pgm:- |
     awk -v mode="$2" -v tfile="$here/glyphs.txt" '
     BEGIN{ while((getline l < tfile)>0){ split(l,a," "); nt++; tc[nt]=a[1]; tp[nt]=a[2]; tw[nt]=split(a[2],tmp,"|") } }
     NR==1{next} NR==2{w=$1;h=$2;next} NR==3{next}
