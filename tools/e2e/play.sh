@@ -106,7 +106,7 @@ walk() {
 # 60 degrees right: the pictures face (0.866, 0, 0.5).
 faceBoard() { xdotool mousemove_relative -- 889 0; sleep 0.5; }
 faceAhead() { xdotool mousemove_relative -- -889 0; sleep 0.5; }
-key() { xdotool keydown "$1" sleep 0.25 keyup "$1"; sleep 0.4; }
+key() { xdotool keydown "$1" sleep 0.35 keyup "$1"; sleep 0.4; }
 # Mean brightness (0..1) of the middle of a screenshot.
 centre() { convert "$out/$1.png" -gravity center -crop 400x300+0+0 -colorspace gray -format '%[fx:mean]' info:; }
 # Whether the middle of the view differs clearly between two screenshots (normalised RMSE).
@@ -159,38 +159,38 @@ if [ "$mode" = timeout ]; then
 fi
 
 walk -145 40 25; walk 100 40 25; walk 156 61 14 9
-faceBoard; key f; shot 02-zombie-room
+faceBoard; shot 02-zombie-room
 key r; sleep 1; shot 03-zombie-puzzle
 changed 02-zombie-room 03-zombie-puzzle || fail "zombie puzzle did not appear"
 for k in y t y t t; do key $k; done
 sleep 1; shot 04-zombie-solved
 changed 03-zombie-puzzle 04-zombie-solved || fail "zombie puzzle not solved"
-key r; key f; faceAhead
+key r; faceAhead
 
 walk 105 150 25; walk 105 900 25; walk 193 979 24 20
-faceBoard; key f; shot 05-riddle-room
+faceBoard; shot 05-riddle-room
 key r; sleep 1; shot 06-riddle1
 changed 05-riddle-room 06-riddle1 || fail "riddle did not appear"
 key 2; sleep 1; shot 07-riddle2
 key 1; sleep 1; shot 08-riddle3
 key 3; sleep 1; shot 09-riddles-solved
-key r; key f; faceAhead
+key r; faceAhead
 
 walk 110 1100 25; walk 110 1850 25; walk 1050 1850 25; walk 1147 1865 20 7
-faceBoard; key f; shot 10-pyramid-room
+faceBoard; shot 10-pyramid-room
 key r; sleep 1; shot 11-pyramid-puzzle
 changed 10-pyramid-room 11-pyramid-puzzle || fail "pyramid puzzle did not appear"
 for k in y y t t; do key $k; done
 sleep 1; shot 12-pyramid-solved
 changed 11-pyramid-puzzle 12-pyramid-solved || fail "pyramid puzzle not solved"
-key r; key f; faceAhead
+key r; faceAhead
 
 for wp in "1090 1800" "1090 1270" "1470 1270" "1470 -150" "480 -150"; do walk ${wp} 25; done
 # The ending covers the view as soon as the exit zone is entered.
 walk 438 -341 28 8
 ending=$(elapsed)
 note "exit reached after $ending s"
-key f; shot 13-end
+shot 13-end
 fills 13-end end.bmp || fail "end.bmp does not fill the view"
 sleep 10; shot 14-days-later
 fills 14-days-later days_later.bmp || fail "days_later.bmp does not fill the view"
