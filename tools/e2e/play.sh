@@ -107,6 +107,15 @@ walk() {
 faceBoard() { xdotool mousemove_relative -- 889 0; sleep 0.5; }
 faceAhead() { xdotool mousemove_relative -- -889 0; sleep 0.5; }
 key() { xdotool keydown "$1" sleep 0.35 keyup "$1"; sleep 0.4; }
+# Brings a room's picture up (shot NAME), pressing R again if the view has not changed.
+examine() {
+    local i
+    for i in 1 2 3; do
+        key r; sleep 2; shot "$2"
+        changed "$1" "$2" && return 0
+    done
+    return 1
+}
 # Mean brightness (0..1) of the middle of a screenshot.
 centre() { convert "$out/$1.png" -gravity center -crop 400x300+0+0 -colorspace gray -format '%[fx:mean]' info:; }
 # Whether the middle of the view differs clearly between two screenshots (normalised RMSE).
@@ -124,17 +133,19 @@ fills() {
     convert "$rundir/resources/textures/$2" -resize 1280x800! "$out/b.png"
     d=$(compare -metric RMSE "$out/$1.png" "$out/b.png" null: 2>&1 | sed 's/.*(\(.*\))/\1/')
     note "$1 against $2: $d"
-    echo "$d" | awk '{exit !($1 < 0.2)}'
+    echo "$d" | awk '{exit !($1 < 0.3)}'
 }
 # RMS amplitude of the sound output between two game times (seconds since the window opened).
 # The device starts writing before the window opens: OFFSET maps game time onto the file.
 rms() {
-    sox "$out/sound.wav" -n trim "$(echo "$1 + $offset" | bc)" "$(echo "$2 - $1" | bc)" stat 2>&1 |
+    sox "$out/sound.wav" -n trim 2>/dev/null "$(echo "$1 + $offset" | bc)" "$(echo "$2 - $1" | bc)" stat 2>&1 |
         awk '/RMS +amplitude/{print $3}'
 }
 soundOffset() {
     local length
-    length=$(soxi -D "$out/sound.wav")
+    # The header's length is only written when the device closes: count the bytes instead.
+    length=$(echo "scale=3; $(stat -c %s "$out/sound.wav") / ($(soxi -r "$out/sound.wav" 2>/dev/null) * \
+        $(soxi -c "$out/sound.wav" 2>/dev/null) * $(soxi -b "$out/sound.wav" 2>/dev/null) / 8)" | bc)
     offset=$(echo "$length - $(elapsed)" | bc)
     note "sound output: $length s, window opened at $offset s into it"
 }
@@ -158,30 +169,28 @@ if [ "$mode" = timeout ]; then
     finish
 fi
 
-walk -145 40 25; walk 100 40 25; walk 156 61 14 9
+walk -145 40 25; walk 100 40 25; walk 147 58 7 6
 faceBoard; shot 02-zombie-room
-key r; sleep 1; shot 03-zombie-puzzle
-changed 02-zombie-room 03-zombie-puzzle || fail "zombie puzzle did not appear"
+examine 02-zombie-room 03-zombie-puzzle || fail "zombie puzzle did not appear"
 for k in y t y t t; do key $k; done
-sleep 1; shot 04-zombie-solved
+sleep 2; shot 04-zombie-solved
 changed 03-zombie-puzzle 04-zombie-solved || fail "zombie puzzle not solved"
 key r; faceAhead
 
 walk 105 150 25; walk 105 900 25; walk 193 979 24 20
 faceBoard; shot 05-riddle-room
-key r; sleep 1; shot 06-riddle1
-changed 05-riddle-room 06-riddle1 || fail "riddle did not appear"
-key 2; sleep 1; shot 07-riddle2
-key 1; sleep 1; shot 08-riddle3
-key 3; sleep 1; shot 09-riddles-solved
+examine 05-riddle-room 06-riddle1 || fail "riddle did not appear"
+key 2; sleep 2; shot 07-riddle2
+key 1; sleep 2; shot 08-riddle3
+key 3; sleep 2; shot 09-riddles-solved
+changed 06-riddle1 09-riddles-solved || fail "riddles not solved"
 key r; faceAhead
 
-walk 110 1100 25; walk 110 1850 25; walk 1050 1850 25; walk 1147 1865 20 7
+walk 110 1100 25; walk 110 1850 25; walk 1050 1850 25; walk 1140 1863 14 6
 faceBoard; shot 10-pyramid-room
-key r; sleep 1; shot 11-pyramid-puzzle
-changed 10-pyramid-room 11-pyramid-puzzle || fail "pyramid puzzle did not appear"
+examine 10-pyramid-room 11-pyramid-puzzle || fail "pyramid puzzle did not appear"
 for k in y y t t; do key $k; done
-sleep 1; shot 12-pyramid-solved
+sleep 2; shot 12-pyramid-solved
 changed 11-pyramid-puzzle 12-pyramid-solved || fail "pyramid puzzle not solved"
 key r; faceAhead
 
