@@ -169,7 +169,7 @@ if [ "$mode" = timeout ]; then
     finish
 fi
 
-walk -145 40 25; walk 100 40 25; walk 147 58 7 6
+walk -145 40 25; walk 100 40 25; walk 148 61 9 11
 faceBoard; shot 02-zombie-room
 examine 02-zombie-room 03-zombie-puzzle || fail "zombie puzzle did not appear"
 for k in y t y t t; do key $k; done
@@ -186,7 +186,7 @@ key 3; sleep 2; shot 09-riddles-solved
 changed 06-riddle1 09-riddles-solved || fail "riddles not solved"
 key r; faceAhead
 
-walk 110 1100 25; walk 110 1850 25; walk 1050 1850 25; walk 1140 1863 14 6
+walk 110 1100 25; walk 110 1850 25; walk 1050 1850 25; walk 1140 1865 18 9
 faceBoard; shot 10-pyramid-room
 examine 10-pyramid-room 11-pyramid-puzzle || fail "pyramid puzzle did not appear"
 for k in y y t t; do key $k; done
@@ -196,7 +196,7 @@ key r; faceAhead
 
 for wp in "1090 1800" "1090 1270" "1470 1270" "1470 -150" "480 -150"; do walk ${wp} 25; done
 # The ending covers the view as soon as the exit zone is entered.
-walk 438 -341 28 8
+walk 438 -341 34 9
 ending=$(elapsed)
 note "exit reached after $ending s"
 shot 13-end
