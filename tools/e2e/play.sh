@@ -106,7 +106,8 @@ walk() {
 # 60 degrees right: the pictures face (0.866, 0, 0.5).
 faceBoard() { xdotool mousemove_relative -- 889 0; sleep 0.5; }
 faceAhead() { xdotool mousemove_relative -- -889 0; sleep 0.5; }
-key() { xdotool keydown "$1" sleep 0.35 keyup "$1"; sleep 0.4; }
+# The game reads keys by state and repeats an action held past 200 ms: hold each key for less.
+key() { xdotool keydown "$1" sleep 0.15 keyup "$1"; sleep 0.4; }
 # Brings a room's picture up (shot NAME), pressing R again if the view has not changed.
 examine() {
     local i
