@@ -128,13 +128,16 @@ changed() {
     note "change $1 -> $2: $d"
     echo "$d" | awk '{exit !($1 > 0.08)}'
 }
-# Whether a screenshot shows BITMAP filling the window: normalised RMSE against it scaled up.
+# Whether a screenshot shows BITMAP filling the window: both cut below the information panel and
+# shrunk to a coarse grid, so that only the picture's large shapes and colours count.
 fills() {
     local d
-    convert "$rundir/resources/textures/$2" -resize 1280x800! "$out/b.png"
-    d=$(compare -metric RMSE "$out/$1.png" "$out/b.png" null: 2>&1 | sed 's/.*(\(.*\))/\1/')
+    convert "$out/$1.png" -crop 1280x500+0+300 +repage -resize 16x6! "$out/a.png"
+    convert "$rundir/resources/textures/$2" -resize 1280x800! -crop 1280x500+0+300 +repage \
+        -resize 16x6! "$out/b.png"
+    d=$(compare -metric RMSE "$out/a.png" "$out/b.png" null: 2>&1 | sed 's/.*(\(.*\))/\1/')
     note "$1 against $2: $d"
-    echo "$d" | awk '{exit !($1 < 0.3)}'
+    echo "$d" | awk '{exit !($1 < 0.15)}'
 }
 # RMS amplitude of the sound output between two game times (seconds since the window opened).
 # The device starts writing before the window opens: OFFSET maps game time onto the file.
@@ -197,7 +200,7 @@ key r; faceAhead
 
 for wp in "1090 1800" "1090 1270" "1470 1270" "1470 -150" "480 -150"; do walk ${wp} 25; done
 # The ending covers the view as soon as the exit zone is entered.
-walk 438 -341 34 9
+walk 440 -341 12 9
 ending=$(elapsed)
 note "exit reached after $ending s"
 shot 13-end
