@@ -2,7 +2,7 @@
 # Turns the screenshots of an escape run and a timeout run into the pictures of docs/walkthrough.md.
 # Usage: docshots.sh ESCAPE_OUTDIR TIMEOUT_OUTDIR DOCS_DIR
 set -eu
-put() { convert "$1" -resize 960x600 -strip -define png:compression-level=9 "$docs/$2"; }
+put() { convert "$1" -resize 960x600 -strip -colors 192 -define png:compression-level=9 "PNG8:$docs/$2"; }
 docs=$3
 put "$1/01-start.png" start.png
 put "$1/03-zombie-puzzle.png" zombie-puzzle.png
