@@ -88,8 +88,8 @@ walk() {
     for i in $(seq 12); do
         errorBox && finish
         p=$(pos)
-        [[ "$p" =~ ^-?[0-9]+\ -?[0-9]+$ ]] || p=$(pos)
-        [[ "$p" =~ ^-?[0-9]+\ -?[0-9]+$ ]] || { note "position unreadable"; return 2; }
+        # A picture behind the panel hides the read-out: keep what is on show at once.
+        [[ "$p" =~ ^-?[0-9]+\ -?[0-9]+$ ]] || { shot unreadable; note "position unreadable"; return 2; }
         x=${p% *}; z=${p#* }
         dx=$((tx - x)); dz=$((tz - z))
         [ ${dx#-} -le "$tol" ] && [ ${dz#-} -le "$tolz" ] && { note "at $x $z"; return 0; }
@@ -206,7 +206,7 @@ for wp in "1090 1800" "1090 1270" "1470 1270" "1470 -150" "480 -150"; do walk ${
 walk 440 -341 12 9
 ending=$(elapsed)
 note "exit reached after $ending s"
-shot 13-end
+if [ -f "$out/unreadable.png" ]; then mv "$out/unreadable.png" "$out/13-end.png"; else shot 13-end; fi
 fills 13-end end.bmp || fail "end.bmp does not fill the view"
 sleep 10; shot 14-days-later
 fills 14-days-later days_later.bmp || fail "days_later.bmp does not fill the view"
