@@ -214,6 +214,8 @@ sleep 15; shot 15-broadcast-over
 soundOffset
 background=$(rms 2 10)
 echo "$background" | awk '{exit !($1 > 0.002)}' || fail "background silent ($background)"
-louder "broadcast" "$(rms "$(echo "$ending + 3" | bc)" "$(echo "$ending + 20" | bc)")" \
-    "$(rms "$(echo "$ending - 12" | bc)" "$(echo "$ending - 2" | bc)")"
+# The ending silences the hum and the moans, so the broadcast is measured on its own.
+news=$(rms "$(echo "$ending + 13" | bc)" "$(echo "$ending + 25" | bc)")
+note "broadcast: $news"
+echo "$news" | awk '{exit !($1 > 0.01)}' || fail "broadcast not audible"
 finish
