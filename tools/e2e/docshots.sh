@@ -11,6 +11,5 @@ put "$1/06-riddle1.png" riddle.png
 put "$1/09-riddles-solved.png" riddles-solved.png
 put "$1/11-pyramid-puzzle.png" pyramid-puzzle.png
 put "$1/12-pyramid-solved.png" pyramid-solved.png
-put "$1/13-end.png" end.png
 put "$1/14-days-later.png" days-later.png
 put "$2/03-gameover.png" gameover.png
