@@ -202,11 +202,16 @@ changed 11-pyramid-puzzle 12-pyramid-solved || fail "pyramid puzzle not solved"
 key r; faceAhead
 
 for wp in "1090 1800" "1090 1270" "1470 1270" "1470 -150" "480 -150"; do walk ${wp} 25; done
-# The ending covers the view as soon as the exit zone is entered.
-walk 440 -341 12 9
+# The ending covers the view and locks the camera as soon as the exit zone (x 399..478,
+# z -353..-329) is entered, and the position read-out behind it becomes unreliable: line up with
+# the zone while the read-out is clear, then step in with one measured hold and look at once.
+walk 438 -157 36 25
+p=$(pos)
+z=${p#* }
+hold s $((z + 341))
 ending=$(elapsed)
 note "exit reached after $ending s"
-if [ -f "$out/unreadable.png" ]; then mv "$out/unreadable.png" "$out/13-end.png"; else shot 13-end; fi
+shot 13-end
 fills 13-end end.bmp || fail "end.bmp does not fill the view"
 sleep 10; shot 14-days-later
 fills 14-days-later days_later.bmp || fail "days_later.bmp does not fill the view"
