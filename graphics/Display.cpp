@@ -435,11 +435,8 @@ void Display::beginDrawFrame() {
     device->clear(CLEAR_COLOUR, 1.0f);
     device->beginScene();
     device->setTransform(TRANSFORM_WORLD, Matrix(1));
-    for (unsigned i = 0; i < materialCount; ++i) {
-        device->setMaterial(levelMaterials[i]);
-        device->setTexture(0, levelTextures[i]);
-        levelMesh->drawSubset(i);
-    }
+    if (levelMesh)
+        levelMesh->drawAll(levelMaterials.data(), levelTextures.data(), materialCount);
     // Objects without a texture must not pick up the level's last one.
     device->setTexture(0, nullptr);
 }

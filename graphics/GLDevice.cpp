@@ -419,22 +419,41 @@ public:
     struct Range {
         GLsizei first = 0, count = 0;
         Bounds bounds;
+        unsigned material = 0;
+    };
+    // A range as one frame sees it: the lights that reach it and how far it is from the eye.
+    struct Visible {
+        unsigned range, lights, group;
+        float distance;
+    };
+    // Ranges of one material that meet the same lights, drawn as one.
+    struct Group {
+        unsigned material, lights;
+        GLsizei first, count;
     };
     GLDevice* device = nullptr;
     GLuint vao = 0, vbo = 0, ibo = 0;
+    GLuint frameVao = 0, frameIbo = 0; // the same vertices, indices in this frame's order
     unsigned generation = 0;
     std::vector<Material> materials;
     std::vector<std::string> files;
     std::vector<std::vector<Range>> ranges; // per material, one range per part of the level
+    // For drawing everything at once; sized at load, so a frame allocates nothing.
+    std::vector<Range> allRanges;
+    std::vector<unsigned> indices, frameIndices;
+    std::vector<Visible> visible;
+    std::vector<Group> groups;
 
     unsigned materialCount() const override { return static_cast<unsigned>(materials.size()); }
     const Material& material(unsigned i) const override { return materials[i]; }
     void drawSubset(unsigned i) override;
+    void drawAll(const DeviceMaterial* looks, iSurface* const* textures, unsigned count) override;
     void Delete() override {
         if (generation == liveGeneration) {
-            glDeleteVertexArrays(1, &vao);
-            glDeleteBuffers(1, &vbo);
-            glDeleteBuffers(1, &ibo);
+            const GLuint arrays[] = {vao, frameVao};
+            const GLuint buffers[] = {vbo, ibo, frameIbo};
+            glDeleteVertexArrays(2, arrays);
+            glDeleteBuffers(3, buffers);
         }
         delete this;
     }
@@ -480,6 +499,7 @@ class GLDevice final : public iGraphicsDevice {
 
     Matrix viewProjection{1};
     Vector eye;
+    int viewportWidth = 0, viewportHeight = 0;
     int selected[MAX_LIGHTS] = {};
 
     FontFace* fontFace = nullptr;
@@ -563,10 +583,23 @@ public:
         }
     }
     void restoreSceneState();
-    // Binds the program and the state for a draw covering the given world box (null: anywhere).
-    void prepareDraw(const Bounds* bounds);
+    // The enabled lights (bit i: light i) that reach the given world box (null: anywhere).
+    unsigned lightsReaching(const Bounds* bounds) const;
+    // Binds the program and the state for a draw lit by the given lights.
+    void prepareDraw(unsigned lightMask);
+    void prepareDraw(const Bounds* bounds) { prepareDraw(lightsReaching(bounds)); }
     bool reaches(const DeviceLightRecord& light, const Bounds& bounds) const;
+    // False when no point of the world box can be on screen.
+    bool mayBeSeen(const Bounds& bounds);
+    // The distance from the eye to the nearest point of the world box.
+    float distanceTo(const Bounds& bounds);
+    // A spot light at the eye (the player's flashlight) can only light the pixels whose view
+    // ray lies within its cone: a fixed part of the screen at any depth. Gives that light and
+    // the window rectangle holding that part (x0, y0, x1, y1 from the bottom left; empty when
+    // it is off the screen); false when there is no such light or its part is the whole screen.
+    bool eyeSpot(int& light, int rect[4]);
     const Matrix& worldTransform() const { return world; }
+    void updateViewProjection();
 };
 
 GLDevice::GLDevice(SDL_Window* window_, SDL_GLContext context_, const PresentSettings& settings_)
@@ -620,6 +653,8 @@ bool GLDevice::clear(unsigned colour, float depth) {
     SDL_GL_GetDrawableSize(window, &w, &h);
     // The back buffer keeps its size: a larger or smaller window shows it stretched.
     glViewport(0, 0, w, h);
+    viewportWidth = w;
+    viewportHeight = h;
     const Colour c = argbColour(colour);
     glClearColor(c.r, c.g, c.b, c.a);
     glClearDepth(depth);
@@ -823,7 +858,7 @@ bool GLDevice::reaches(const DeviceLightRecord& l, const Bounds& b) const {
     return angle <= l.phi / 2 + 1e-3f;
 }
 
-void GLDevice::prepareDraw(const Bounds* bounds) {
+void GLDevice::updateViewProjection() {
     if (viewProjectionDirty) {
         viewProjection = view * projection;
         // The eye is where the view matrix puts the origin of the camera.
@@ -837,13 +872,121 @@ void GLDevice::prepareDraw(const Bounds* bounds) {
         }
         viewProjectionDirty = false;
     }
-    // The lights that reach the box, points first, then spots, then directional lights.
+}
+
+unsigned GLDevice::lightsReaching(const Bounds* bounds) const {
+    unsigned mask = 0;
+    for (int i = 0; i < MAX_LIGHTS; ++i)
+        if (lightOn[i] && lights[i].type >= LIGHT_POINT && lights[i].type <= LIGHT_DIRECTIONAL &&
+            (!bounds || reaches(lights[i], *bounds)))
+            mask |= 1u << i;
+    return mask;
+}
+
+bool GLDevice::mayBeSeen(const Bounds& b) {
+    if (!b.valid)
+        return true;
+    updateViewProjection();
+    // Clip space of row vectors: x, y within -w..w, z within 0..w. For each plane, the corner
+    // of the box farthest inside it decides.
+    const float(*m)[4] = viewProjection.m;
+    auto column = [m](int j, int i) { return m[i][j]; };
+    auto outside = [&](float sx, float sy, float sz, float sw) {
+        // The plane is sx * x + sy * y + sz * z + sw * w >= 0 on clip coordinates.
+        float best = 0;
+        float coefficient[4];
+        for (int i = 0; i < 4; ++i)
+            coefficient[i] =
+                sx * column(0, i) + sy * column(1, i) + sz * column(2, i) + sw * column(3, i);
+        best = coefficient[3];
+        best += coefficient[0] * (coefficient[0] > 0 ? b.high.x : b.low.x);
+        best += coefficient[1] * (coefficient[1] > 0 ? b.high.y : b.low.y);
+        best += coefficient[2] * (coefficient[2] > 0 ? b.high.z : b.low.z);
+        return best < 0;
+    };
+    return !(outside(1, 0, 0, 1) || outside(-1, 0, 0, 1) || outside(0, 1, 0, 1) ||
+             outside(0, -1, 0, 1) || outside(0, 0, 1, 0) || outside(0, 0, -1, 1));
+}
+
+float GLDevice::distanceTo(const Bounds& b) {
+    updateViewProjection();
+    if (!b.valid)
+        return 0;
+    const Vector nearest{std::clamp(eye.x, b.low.x, b.high.x), std::clamp(eye.y, b.low.y, b.high.y),
+                         std::clamp(eye.z, b.low.z, b.high.z)};
+    return length(Vector{nearest.x - eye.x, nearest.y - eye.y, nearest.z - eye.z});
+}
+
+bool GLDevice::eyeSpot(int& light, int rect[4]) {
+    updateViewProjection();
+    // The light may stand off the eye by this much; the rectangle grows by a margin that
+    // covers the angle so made at the near plane and the sampling of the cone's rim.
+    constexpr float AT_EYE = 0.01f;
+    constexpr int MARGIN = 16;
+    constexpr int RIM = 64;
+    if (viewportWidth <= 0 || viewportHeight <= 0)
+        return false;
+    for (int i = 0; i < MAX_LIGHTS; ++i) {
+        const DeviceLightRecord& l = lights[i];
+        const Vector off{l.position.x - eye.x, l.position.y - eye.y, l.position.z - eye.z};
+        const float heading = length(l.direction);
+        if (!lightOn[i] || l.type != LIGHT_SPOT || length(off) > AT_EYE || heading == 0 ||
+            !(l.phi / 2 < 1.4f))
+            continue;
+        const Vector a{l.direction.x / heading, l.direction.y / heading, l.direction.z / heading};
+        const Vector helper = std::fabs(a.y) < 0.9f ? Vector{0, 1, 0} : Vector{1, 0, 0};
+        Vector u = cross(helper, a);
+        const float ul = length(u);
+        u = {u.x / ul, u.y / ul, u.z / ul};
+        const Vector v = cross(a, u);
+        const float c = std::cos(l.phi / 2), s = std::sin(l.phi / 2);
+        const float(*m)[4] = viewProjection.m;
+        float low[2] = {1e30f, 1e30f}, high[2] = {-1e30f, -1e30f};
+        bool bounded = true;
+        for (int k = 0; k < RIM && bounded; ++k) {
+            const float angle = 6.2831853f * static_cast<float>(k) / RIM;
+            const float cu = s * std::cos(angle), cv = s * std::sin(angle);
+            const float d[3] = {c * a.x + cu * u.x + cv * v.x, c * a.y + cu * u.y + cv * v.y,
+                                c * a.z + cu * u.z + cv * v.z};
+            // A direction from the eye lands where (d, 0) lands: the eye itself has x = y = w = 0.
+            float clip[4];
+            for (int j = 0; j < 4; ++j)
+                clip[j] = d[0] * m[0][j] + d[1] * m[1][j] + d[2] * m[2][j];
+            // The rim reaching beside or behind the eye has no bounded picture on the screen.
+            if (!(clip[3] > 1e-3f))
+                bounded = false;
+            for (int j = 0; j < 2 && bounded; ++j) {
+                low[j] = std::min(low[j], clip[j] / clip[3]);
+                high[j] = std::max(high[j], clip[j] / clip[3]);
+            }
+        }
+        if (!bounded)
+            return false;
+        const float size[2] = {static_cast<float>(viewportWidth),
+                               static_cast<float>(viewportHeight)};
+        for (int j = 0; j < 2; ++j) {
+            const float from = std::floor((low[j] + 1) / 2 * size[j]) - MARGIN;
+            const float to = std::ceil((high[j] + 1) / 2 * size[j]) + MARGIN;
+            rect[j] = static_cast<int>(std::clamp(from, 0.0f, size[j]));
+            rect[j + 2] = static_cast<int>(std::clamp(to, 0.0f, size[j]));
+        }
+        if (rect[0] == 0 && rect[1] == 0 && rect[2] == viewportWidth && rect[3] == viewportHeight)
+            return false;
+        light = i;
+        return true;
+    }
+    return false;
+}
+
+void GLDevice::prepareDraw(unsigned lightMask) {
+    updateViewProjection();
+    // The given lights, points first, then spots, then directional lights.
     int count = 0, byType[4] = {};
     bool specularColour = false, falloff = false;
     for (int type = LIGHT_POINT; type <= LIGHT_DIRECTIONAL; ++type)
         for (int i = 0; i < MAX_LIGHTS; ++i) {
             const DeviceLightRecord& l = lights[i];
-            if (!lightOn[i] || l.type != type || (bounds && !reaches(l, *bounds)))
+            if (!(lightMask & (1u << i)) || l.type != type)
                 continue;
             selected[count++] = i;
             ++byType[type];
@@ -932,6 +1075,9 @@ bool GLDevice::drawPrimitive(int type, int start, int count) {
     if (start < 0 || (start + vertices) * 32 > stream->bytes)
         return false;
     const Bounds bounds = stream->bounds.transformed(world);
+    // Nothing of it can reach the screen: the software rasteriser would still transform it.
+    if (!mayBeSeen(bounds))
+        return true;
     prepareDraw(&bounds);
     glBindVertexArray(stream->vao);
     glDrawArrays(primitiveMode(type), start, vertices);
@@ -1108,7 +1254,7 @@ iMesh* GLDevice::loadMesh(const char* path, char* message, int n) {
             faces[material].push_back(t);
         }
     }
-    std::vector<unsigned> indices;
+    std::vector<unsigned>& indices = mesh->indices;
     for (unsigned material = 0; material < materials; ++material) {
         auto& list = faces[material];
         std::stable_sort(list.begin(), list.end(),
@@ -1120,6 +1266,7 @@ iMesh* GLDevice::loadMesh(const char* path, char* message, int n) {
                 mesh->ranges[material].push_back(range);
             }
             GLMesh::Range& range = mesh->ranges[material].back();
+            range.material = material;
             for (unsigned v : list[i].v) {
                 indices.push_back(v);
                 range.bounds.add({vertices[v * 8], vertices[v * 8 + 1], vertices[v * 8 + 2]});
@@ -1139,7 +1286,23 @@ iMesh* GLDevice::loadMesh(const char* path, char* message, int n) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                  static_cast<GLsizeiptr>(indices.size() * sizeof(unsigned)), indices.data(),
                  GL_STATIC_DRAW);
+    // The whole level is drawn through its own index buffer, refilled each frame in the order
+    // of that frame's draws.
+    glGenVertexArrays(1, &mesh->frameVao);
+    glGenBuffers(1, &mesh->frameIbo);
+    glBindVertexArray(mesh->frameVao);
+    glBindBuffer(GL_ARRAY_BUFFER, mesh->vbo);
+    vertexLayout();
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh->frameIbo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(std::max<size_t>(indices.size(), 1) * sizeof(unsigned)),
+                 nullptr, GL_DYNAMIC_DRAW);
     glBindVertexArray(0);
+    for (const auto& list : mesh->ranges)
+        mesh->allRanges.insert(mesh->allRanges.end(), list.begin(), list.end());
+    mesh->frameIndices.resize(indices.size());
+    mesh->visible.reserve(mesh->allRanges.size());
+    mesh->groups.reserve(mesh->allRanges.size());
     return mesh;
 }
 
@@ -1153,6 +1316,88 @@ void GLMesh::drawSubset(unsigned i) {
         device->prepareDraw(&bounds);
         glDrawElements(GL_TRIANGLES, range.count, GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(static_cast<uintptr_t>(range.first) * 4));
+    }
+    glBindVertexArray(0);
+}
+
+void GLMesh::drawAll(const DeviceMaterial* looks, iSurface* const* textures, unsigned count) {
+    if (generation != liveGeneration || indices.empty())
+        return;
+    // Each part of the level that can be seen, with the lights that reach it.
+    visible.clear();
+    for (unsigned r = 0; r < allRanges.size(); ++r) {
+        const Range& range = allRanges[r];
+        if (range.material >= count)
+            continue;
+        const Bounds bounds = range.bounds.transformed(device->worldTransform());
+        if (!device->mayBeSeen(bounds))
+            continue;
+        visible.push_back({r, device->lightsReaching(&bounds), 0, device->distanceTo(bounds)});
+    }
+    // Nearest first, so that the depth test spares the shading of what is hidden behind.
+    std::sort(visible.begin(), visible.end(), [](const Visible& a, const Visible& b) {
+        return a.distance < b.distance || (a.distance == b.distance && a.range < b.range);
+    });
+    // One draw for each material and set of lights, in the order of its nearest part. A light
+    // left out of a draw reaches none of its parts, so it would have added nothing there.
+    groups.clear();
+    for (Visible& v : visible) {
+        const unsigned material = allRanges[v.range].material;
+        unsigned g = 0;
+        while (g < groups.size() &&
+               (groups[g].material != material || groups[g].lights != v.lights))
+            ++g;
+        if (g == groups.size())
+            groups.push_back({material, v.lights, 0, 0});
+        v.group = g;
+        groups[g].count += allRanges[v.range].count;
+    }
+    GLsizei next = 0;
+    for (Group& g : groups) {
+        g.first = next;
+        next += g.count;
+        g.count = 0;
+    }
+    for (const Visible& v : visible) {
+        Group& g = groups[v.group];
+        const Range& range = allRanges[v.range];
+        std::copy_n(indices.begin() + range.first, range.count,
+                    frameIndices.begin() + g.first + g.count);
+        g.count += range.count;
+    }
+    if (next == 0)
+        return;
+    glBindVertexArray(frameVao);
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(next) * 4,
+                    frameIndices.data());
+    // The flashlight's cone covers about a third of the screen; elsewhere it adds nothing, and a
+    // software rasteriser shades every light of a draw on every pixel. So a draw it reaches is
+    // drawn twice: within the cone's rectangle with it, then everywhere without it, where the
+    // strict depth test passes only the pixels the first pass left alone (same vertices, same
+    // depth).
+    int spot = -1, rect[4] = {};
+    const bool split = device->eyeSpot(spot, rect);
+    const bool spotOnScreen = split && rect[0] < rect[2] && rect[1] < rect[3];
+    for (const Group& g : groups) {
+        device->setMaterial(looks[g.material]);
+        device->setTexture(0, textures ? textures[g.material] : nullptr);
+        const void* offset = reinterpret_cast<void*>(static_cast<uintptr_t>(g.first) * 4);
+        if (!split || !(g.lights & (1u << spot))) {
+            device->prepareDraw(g.lights);
+            glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, offset);
+            continue;
+        }
+        if (spotOnScreen) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(rect[0], rect[1], rect[2] - rect[0], rect[3] - rect[1]);
+            device->prepareDraw(g.lights);
+            glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, offset);
+            glDisable(GL_SCISSOR_TEST);
+            glDepthFunc(GL_LESS);
+        }
+        device->prepareDraw(g.lights & ~(1u << spot));
+        glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, offset);
+        glDepthFunc(GL_LEQUAL);
     }
     glBindVertexArray(0);
 }

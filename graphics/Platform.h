@@ -149,6 +149,10 @@ public:
     virtual unsigned materialCount() const = 0;
     virtual const Material& material(unsigned i) const = 0;
     virtual void drawSubset(unsigned i) = 0;
+    // Every subset at once, subset i with looks[i] and textures[i] (textures may be null), in
+    // the order the device draws fastest; subsets from count on are left out.
+    virtual void drawAll(const DeviceMaterial* looks, iSurface* const* textures,
+                         unsigned count) = 0;
     virtual void Delete() = 0;
 
 protected:

@@ -49,9 +49,10 @@ thread_local bool mainThread = false;
 unsigned long mainCAllocations = 0;
 unsigned long mainCxxAllocations = 0;
 
-// With --trace-malloc FILE, every 50th C allocation of the main thread while tracing is on
-// writes its call stack there, to find who allocates per frame.
+// With --trace-malloc FILE, every 50th C allocation (--trace-every N: every Nth) of the main
+// thread while tracing is on writes its call stack there, to find who allocates per frame.
 int traceFile = -1;
+unsigned long traceEvery = 50;
 bool tracing = false;
 thread_local bool inTrace = false;
 
@@ -59,7 +60,7 @@ void countC() {
     cAllocations.fetch_add(1, std::memory_order_relaxed);
     if (mainThread) {
         ++mainCAllocations;
-        if (tracing && !inTrace && mainCAllocations % 50 == 0) {
+        if (tracing && !inTrace && mainCAllocations % traceEvery == 0) {
             inTrace = true;
             void* stack[24];
             const int depth = backtrace(stack, 24);
@@ -158,6 +159,14 @@ double sinceProcessStart() {
     return (static_cast<double>(boot.tv_sec) + boot.tv_nsec / 1e9 - start / ticks) * 1000.0;
 }
 
+// CPU time of the whole process (every thread: the game's and the software renderer's), ms.
+double processCpu() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0);
+}
+
 struct Stats {
     double median = 0, p95 = 0, mean = 0;
 };
@@ -202,8 +211,12 @@ int main(int argc, char** argv) {
     const int warmup = argument(argc, argv, "--warmup", 200);
     const int reference = argument(argc, argv, "--reference", 300);
     const char* json = textArgument(argc, argv, "--json", nullptr);
+    // Every 100th measured frame saved as a picture into this folder, to compare looks.
+    const char* shots = textArgument(argc, argv, "--shots", nullptr);
     if (const char* trace = textArgument(argc, argv, "--trace-malloc", nullptr)) {
         traceFile = open(trace, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        traceEvery =
+            static_cast<unsigned long>(std::max(1, argument(argc, argv, "--trace-every", 50)));
         void* warm[1];
         backtrace(warm, 1); // loads the unwinder now, not inside an allocation
     }
@@ -280,13 +293,20 @@ int main(int argc, char** argv) {
     const unsigned long c0 = cAllocations, x0 = cxxAllocations, mc0 = mainCAllocations,
                         mx0 = mainCxxAllocations;
     tracing = traceFile >= 0;
+    const double cpu0 = processCpu();
     for (int i = 0; i < frames; ++i) {
+        if (shots && i % 100 == 0) {
+            char path[512];
+            std::snprintf(path, sizeof path, "%s/frame%04d.png", shots, i);
+            display->saveNextFrame(path);
+        }
         const Clock::time_point a = Clock::now();
         gameFrame(t += 5);
         game.push_back(ms(Clock::now() - a));
     }
     tracing = false;
     const double n = frames > 0 ? frames : 1;
+    const double cpuPerFrame = (processCpu() - cpu0) / n;
     const double cPerFrame = static_cast<double>(cAllocations - c0) / n;
     const double cxxPerFrame = static_cast<double>(cxxAllocations - x0) / n;
     const double mainCPerFrame = static_cast<double>(mainCAllocations - mc0) / n;
@@ -403,15 +423,16 @@ int main(int argc, char** argv) {
     std::snprintf(
         line, sizeof line,
         "{\"width\":%d,\"height\":%d,\"frames\":%d,\"game_median_ms\":%.3f,\"game_p95_ms\":%.3f,"
-        "\"game_mean_ms\":%.3f,\"bound_median_ms\":%.3f,\"bound_p95_ms\":%.3f,\"bare_median_ms\":"
+        "\"game_mean_ms\":%.3f,\"game_cpu_ms\":%.3f,\"bound_median_ms\":%.3f,\"bound_p95_ms\":%.3f,"
+        "\"bare_median_ms\":"
         "%.3f,\"bare_p95_ms\":%.3f,\"median_ratio\":%.3f,\"p95_ratio\":%.3f,\"game_fps\":%.1f,"
         "\"lights\":%d,\"bound_lit\":%s,\"allocations_per_frame\":{\"cxx_main\":%.3f,\"c_main\":%."
         "3f,"
         "\"cxx_all\":%.3f,\"c_all\":%.3f,\"bare_main\":%.3f,\"bound_main\":%.3f},\"first_frame_ms_"
         "from_process_start\":%.1f,"
         "\"peak_rss_kib\":%ld}",
-        width, height, frames, g.median, g.p95, g.mean, b.median, b.p95, z.median, z.p95,
-        b.median > 0 ? g.median / b.median : 0, b.p95 > 0 ? g.p95 / b.p95 : 0,
+        width, height, frames, g.median, g.p95, g.mean, cpuPerFrame, b.median, b.p95, z.median,
+        z.p95, b.median > 0 ? g.median / b.median : 0, b.p95 > 0 ? g.p95 / b.p95 : 0,
         g.median > 0 ? 1000.0 / g.median : 0, lightCount, boundLit ? "true" : "false",
         mainCxxPerFrame, mainCPerFrame, cxxPerFrame, cPerFrame, bareAllocations, boundAllocations,
         firstFrame, usage.ru_maxrss);
@@ -428,6 +449,7 @@ int main(int argc, char** argv) {
                 1000.0 / b.median);
     std::printf("%-28s %10.3f %10.3f %8.1f\n", "bare (clear, present)", z.median, z.p95,
                 1000.0 / z.median);
+    std::printf("game frame CPU time, all threads: %.3f ms\n", cpuPerFrame);
     std::printf("game / bound: median %.2f, p95 %.2f   (%d lights, %dx%d)\n",
                 b.median > 0 ? g.median / b.median : 0, b.p95 > 0 ? g.p95 / b.p95 : 0, lightCount,
                 width, height);
