@@ -1,0 +1,241 @@
+// The level drawn all at once (merged draws, nearest first, the flashlight's cone drawn apart)
+// must give the very picture that drawing it subset by subset gives, each part with the lights
+// that reach it.
+#include "graphics/Platform.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <stb_image_write.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libassimp.so\n";
+}
+
+namespace {
+
+constexpr int W = 1280;
+constexpr int H = 800;
+constexpr float FIELD_OF_VIEW = 0.9f;
+
+// A wall at z = 400 across the view, cut at the 250-unit cells the device groups faces by, its
+// squares alternating between a plain and a textured material; one more square behind the eye.
+std::string levelText() {
+    struct Quad {
+        float x0, y0, x1, y1, z;
+        int material;
+    };
+    std::vector<Quad> quads;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 2; ++j)
+            quads.push_back({-500.0f + 250 * i, -250.0f + 250 * j, -250.0f + 250 * i, 250.0f * j,
+                             400, (i + j) % 2});
+    quads.push_back({-100, -100, 100, 100, -400, 0});
+    std::ostringstream x;
+    x << "xof 0303txt 0032\nMesh wall {\n " << quads.size() * 4 << ";\n";
+    for (size_t q = 0; q < quads.size(); ++q) {
+        const Quad& k = quads[q];
+        const float corners[4][2] = {{k.x0, k.y0}, {k.x0, k.y1}, {k.x1, k.y1}, {k.x1, k.y0}};
+        for (int c = 0; c < 4; ++c)
+            x << " " << corners[c][0] << ";" << corners[c][1] << ";" << k.z << ";"
+              << (q + 1 == quads.size() && c == 3 ? ";\n" : ",\n");
+    }
+    // Bottom left, top left, top right: clockwise on the screen, as the device keeps faces.
+    x << " " << quads.size() * 2 << ";\n";
+    for (size_t q = 0; q < quads.size(); ++q) {
+        const size_t b = q * 4;
+        x << " 3;" << b << "," << b + 1 << "," << b + 2 << ";,\n 3;" << b << "," << b + 2 << ","
+          << b + 3 << ";" << (q + 1 == quads.size() ? ";\n" : ",\n");
+    }
+    x << " MeshNormals {\n  1;\n  0.0;0.0;-1.0;;\n  " << quads.size() * 2 << ";\n";
+    for (size_t f = 0; f < quads.size() * 2; ++f)
+        x << "  3;0,0,0;" << (f + 1 == quads.size() * 2 ? ";\n" : ",\n");
+    x << " }\n MeshTextureCoords {\n  " << quads.size() * 4 << ";\n";
+    for (size_t v = 0; v < quads.size() * 4; ++v) {
+        const float uv[4][2] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
+        x << "  " << uv[v % 4][0] << ";" << uv[v % 4][1] << ";"
+          << (v + 1 == quads.size() * 4 ? ";\n" : ",\n");
+    }
+    x << " }\n MeshMaterialList {\n  2;\n  " << quads.size() * 2 << ";\n";
+    for (size_t f = 0; f < quads.size() * 2; ++f)
+        x << "  " << quads[f / 2].material << (f + 1 == quads.size() * 2 ? ";;\n" : ",\n");
+    x << "  Material {\n   0.8;0.7;0.6;1.0;;\n   8.0;\n   0.3;0.3;0.3;;\n   0.0;0.0;0.0;;\n  }\n";
+    x << "  Material {\n   1.0;1.0;1.0;1.0;;\n   20.0;\n   0.5;0.5;0.5;;\n   0.0;0.0;0.0;;\n"
+         "   TextureFilename {\n    \"stripes.bmp\";\n   }\n  }\n }\n}\n";
+    return x.str();
+}
+
+Matrix lookFrom(Vector eye, Vector heading) {
+    const Vector z = normal(heading);
+    const Vector xAxis = normal(cross({0, 1, 0}, z));
+    const Vector y = cross(z, xAxis);
+    return Matrix(xAxis.x, y.x, z.x, 0, xAxis.y, y.y, z.y, 0, xAxis.z, y.z, z.z, 0,
+                  -dot(xAxis, eye), -dot(y, eye), -dot(z, eye), 1);
+}
+
+Matrix projection() {
+    const float ys = 1.0f / std::tan(FIELD_OF_VIEW / 2), xs = ys * H / W;
+    const float zn = 1, zf = 2000, q = zf / (zf - zn);
+    return Matrix(xs, 0, 0, 0, 0, ys, 0, 0, 0, 0, q, 1, 0, 0, -q * zn, 0);
+}
+
+// Where a point of the wall lands for the camera at the origin looking along +z.
+std::pair<int, int> onScreen(float x, float y) {
+    const float t = std::tan(FIELD_OF_VIEW / 2);
+    return {static_cast<int>(W / 2 + x / 400 / (t * W / H) * (W / 2)),
+            static_cast<int>(H / 2 - y / 400 / t * (H / 2))};
+}
+
+DeviceLightRecord point(Vector at, Colour colour) {
+    DeviceLightRecord l;
+    l.type = LIGHT_POINT;
+    l.diffuse = l.specular = colour;
+    l.ambient = {0.1f, 0.1f, 0.1f, 1};
+    l.position = at;
+    l.range = 100;
+    l.attenuation0 = 1;
+    return l;
+}
+
+class LevelDrawTest : public ::testing::Test {
+protected:
+    SDL_Window* window = nullptr;
+    iGraphicsSystem* system = nullptr;
+    iGraphicsDevice* device = nullptr;
+    iMesh* mesh = nullptr;
+    iSurface* stripes = nullptr;
+
+    void SetUp() override {
+        std::ofstream("wall.X") << levelText();
+        std::vector<unsigned char> bmp(8 * 8 * 3);
+        for (int i = 0; i < 64; ++i) {
+            const bool band = (i % 8) / 2 % 2 == 0;
+            bmp[static_cast<size_t>(i) * 3] = band ? 40 : 250;
+            bmp[static_cast<size_t>(i) * 3 + 1] = band ? 200 : 250;
+            bmp[static_cast<size_t>(i) * 3 + 2] = band ? 90 : 250;
+        }
+        ASSERT_TRUE(stbi_write_bmp("stripes.bmp", 8, 8, 3, bmp.data()));
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        system = CreateGraphicsSystem();
+        window = SDL_CreateWindow("level draw test", 0, 0, W, H, SDL_WINDOW_OPENGL);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        PresentSettings settings;
+        settings.width = W;
+        settings.height = H;
+        settings.depthBits = 24;
+        device = system->createDevice(0, 0, window, settings);
+        ASSERT_NE(device, nullptr);
+        char message[256] = {};
+        mesh = device->loadMesh("wall.X", message, sizeof message);
+        ASSERT_NE(mesh, nullptr) << message;
+        ASSERT_EQ(mesh->materialCount(), 2u);
+        stripes = device->createTexture("stripes.bmp", 0, 0, 0, message, sizeof message);
+        ASSERT_NE(stripes, nullptr) << message;
+    }
+    void TearDown() override {
+        if (stripes)
+            stripes->Delete();
+        if (mesh)
+            mesh->Delete();
+        if (device)
+            device->Delete();
+        if (window)
+            SDL_DestroyWindow(window);
+        if (system)
+            system->Delete();
+    }
+
+    // One frame of the wall, drawn subset by subset or all at once, read back.
+    std::vector<unsigned char> frame(bool allAtOnce) {
+        DeviceMaterial looks[2];
+        iSurface* textures[2] = {nullptr, stripes};
+        for (unsigned i = 0; i < 2; ++i) {
+            looks[i] = mesh->material(i).material;
+            looks[i].ambient = looks[i].diffuse;
+        }
+        device->setCullMode(CULL_CCW);
+        device->clear(0xFF202020u, 1.0f);
+        device->beginScene();
+        device->setTransform(TRANSFORM_WORLD, Matrix(1));
+        if (allAtOnce) {
+            mesh->drawAll(looks, textures, 2);
+        } else {
+            for (unsigned i = 0; i < 2; ++i) {
+                device->setMaterial(looks[i]);
+                device->setTexture(0, textures[i]);
+                mesh->drawSubset(i);
+            }
+        }
+        device->setTexture(0, nullptr);
+        device->endScene();
+        std::vector<unsigned char> pixels(static_cast<size_t>(W) * H * 4);
+        EXPECT_TRUE(device->readFrame(pixels.data(), W, H));
+        device->present();
+        return pixels;
+    }
+};
+
+TEST_F(LevelDrawTest, AllAtOnceLooksExactlyLikeSubsetBySubset) {
+    struct Case {
+        const char* name;
+        Vector eye, heading, torch; // the flashlight's place
+    };
+    const Case cases[] = {
+        {"flashlight at the eye", {0, 0, 0}, {0, 0, 1}, {0, 0, 0}},
+        {"turned and moved", {60, 40, 20}, {0.3f, -0.1f, 1}, {60, 40, 20}},
+        {"flashlight ahead of the eye", {0, 0, 0}, {0, 0, 1}, {0, 0, 30}},
+    };
+    device->setSpecular(true);
+    device->setAmbient(0xFF101010u);
+    device->setTransform(TRANSFORM_PROJECTION, projection());
+    // Each room light reaches one square of the wall only.
+    ASSERT_TRUE(device->setLight(0, point({-150, 120, 330}, {0.9f, 0.9f, 0.8f, 1})));
+    ASSERT_TRUE(device->setLight(1, point({150, -150, 330}, {0.9f, 0.2f, 0.1f, 1})));
+    DeviceLightRecord sky;
+    sky.type = LIGHT_DIRECTIONAL;
+    sky.diffuse = {0.05f, 0.05f, 0.2f, 1};
+    sky.direction = {0.2f, -0.3f, 1};
+    ASSERT_TRUE(device->setLight(2, sky));
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(device->lightEnable(i, i < 3));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeviceLightRecord torch;
+        torch.type = LIGHT_SPOT;
+        torch.diffuse = torch.specular = {1, 1, 1, 1};
+        torch.position = c.torch;
+        torch.direction = c.heading;
+        torch.range = 1000;
+        torch.attenuation0 = 1;
+        torch.theta = 20 * 3.14159265f / 180;
+        torch.phi = 40 * 3.14159265f / 180;
+        torch.falloff = 1;
+        ASSERT_TRUE(device->setLight(3, torch));
+        ASSERT_TRUE(device->lightEnable(3, true));
+        device->setTransform(TRANSFORM_VIEW, lookFrom(c.eye, c.heading));
+        const std::vector<unsigned char> bySubset = frame(false), atOnce = frame(true);
+        int differing = 0;
+        for (size_t i = 0; i < bySubset.size(); i += 4)
+            if (bySubset[i] != atOnce[i] || bySubset[i + 1] != atOnce[i + 1] ||
+                bySubset[i + 2] != atOnce[i + 2])
+                ++differing;
+        EXPECT_EQ(differing, 0);
+        if (c.eye.x != 0)
+            continue;
+        // The picture is lit as meant: the first room light's pool on its (plain) square, and
+        // the flashlight's middle on the next, each far brighter than their squares' corners.
+        auto brightness = [&](std::pair<int, int> p) {
+            const unsigned char* q = &atOnce[(static_cast<size_t>(p.second) * W + p.first) * 4];
+            return q[0] + q[1] + q[2];
+        };
+        EXPECT_GT(brightness(onScreen(-150, 120)), brightness(onScreen(-240, 185)) + 60);
+        EXPECT_GT(brightness(onScreen(-30, 30)), brightness(onScreen(-240, 185)) + 60);
+    }
+}
+
+} // namespace
