@@ -426,10 +426,12 @@ public:
         unsigned range, lights, group;
         float distance;
     };
-    // Ranges of one material that meet the same lights, drawn as one.
+    // Ranges of one material that meet the same lights (the flashlight aside), drawn as one;
+    // those the flashlight reaches come first.
     struct Group {
         unsigned material, lights;
-        GLsizei first, count;
+        GLsizei first, count, lit;
+        GLsizei nextLit, nextUnlit; // while filling
     };
     GLDevice* device = nullptr;
     GLuint vao = 0, vbo = 0, ibo = 0;
@@ -1338,66 +1340,70 @@ void GLMesh::drawAll(const DeviceMaterial* looks, iSurface* const* textures, uns
     std::sort(visible.begin(), visible.end(), [](const Visible& a, const Visible& b) {
         return a.distance < b.distance || (a.distance == b.distance && a.range < b.range);
     });
+    // The flashlight's cone covers about a third of the screen; elsewhere it adds nothing, and a
+    // software rasteriser shades every light of a draw on every pixel. So the parts it reaches
+    // are drawn first within the cone's rectangle with it, then with the rest of their group
+    // everywhere without it, where the strict depth test passes only the pixels the first pass
+    // left alone (same vertices, same depth).
+    int spot = -1, rect[4] = {};
+    const bool split = device->eyeSpot(spot, rect);
+    const unsigned spotBit = split ? 1u << spot : 0u;
+    const bool spotOnScreen = split && rect[0] < rect[2] && rect[1] < rect[3];
     // One draw for each material and set of lights, in the order of its nearest part. A light
     // left out of a draw reaches none of its parts, so it would have added nothing there.
     groups.clear();
     for (Visible& v : visible) {
         const unsigned material = allRanges[v.range].material;
+        const unsigned lights = v.lights & ~spotBit;
         unsigned g = 0;
-        while (g < groups.size() &&
-               (groups[g].material != material || groups[g].lights != v.lights))
+        while (g < groups.size() && (groups[g].material != material || groups[g].lights != lights))
             ++g;
         if (g == groups.size())
-            groups.push_back({material, v.lights, 0, 0});
+            groups.push_back({material, lights, 0, 0, 0, 0, 0});
         v.group = g;
         groups[g].count += allRanges[v.range].count;
+        if (v.lights & spotBit)
+            groups[g].lit += allRanges[v.range].count;
     }
     GLsizei next = 0;
     for (Group& g : groups) {
         g.first = next;
+        g.nextLit = next;
+        g.nextUnlit = next + g.lit;
         next += g.count;
-        g.count = 0;
     }
     for (const Visible& v : visible) {
         Group& g = groups[v.group];
         const Range& range = allRanges[v.range];
-        std::copy_n(indices.begin() + range.first, range.count,
-                    frameIndices.begin() + g.first + g.count);
-        g.count += range.count;
+        GLsizei& at = v.lights & spotBit ? g.nextLit : g.nextUnlit;
+        std::copy_n(indices.begin() + range.first, range.count, frameIndices.begin() + at);
+        at += range.count;
     }
     if (next == 0)
         return;
     glBindVertexArray(frameVao);
     glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(next) * 4,
                     frameIndices.data());
-    // The flashlight's cone covers about a third of the screen; elsewhere it adds nothing, and a
-    // software rasteriser shades every light of a draw on every pixel. So a draw it reaches is
-    // drawn twice: within the cone's rectangle with it, then everywhere without it, where the
-    // strict depth test passes only the pixels the first pass left alone (same vertices, same
-    // depth).
-    int spot = -1, rect[4] = {};
-    const bool split = device->eyeSpot(spot, rect);
-    const bool spotOnScreen = split && rect[0] < rect[2] && rect[1] < rect[3];
+    auto draw = [](GLsizei first, GLsizei count) {
+        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<uintptr_t>(first) * 4));
+    };
     for (const Group& g : groups) {
         device->setMaterial(looks[g.material]);
         device->setTexture(0, textures ? textures[g.material] : nullptr);
-        const void* offset = reinterpret_cast<void*>(static_cast<uintptr_t>(g.first) * 4);
-        if (!split || !(g.lights & (1u << spot))) {
-            device->prepareDraw(g.lights);
-            glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, offset);
-            continue;
-        }
-        if (spotOnScreen) {
+        const bool twice = g.lit > 0 && spotOnScreen;
+        if (twice) {
             glEnable(GL_SCISSOR_TEST);
             glScissor(rect[0], rect[1], rect[2] - rect[0], rect[3] - rect[1]);
-            device->prepareDraw(g.lights);
-            glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, offset);
+            device->prepareDraw(g.lights | spotBit);
+            draw(g.first, g.lit);
             glDisable(GL_SCISSOR_TEST);
             glDepthFunc(GL_LESS);
         }
-        device->prepareDraw(g.lights & ~(1u << spot));
-        glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, offset);
-        glDepthFunc(GL_LEQUAL);
+        device->prepareDraw(g.lights);
+        draw(g.first, g.count);
+        if (twice)
+            glDepthFunc(GL_LEQUAL);
     }
     glBindVertexArray(0);
 }
