@@ -198,9 +198,14 @@ if [ "$mode" = dialog ]; then
         for i in $(seq 100); do kill -0 $waiter 2>/dev/null || return 0; sleep 0.2; done
         kill $waiter; return 1
     }
-    a=$(advance w)
-    note "W moves the camera ahead by $a"
-    [ "$a" != unreadable ] && [ "$a" -ge 60 ] || fail "W does not move the camera ($a)"
+    # Fails with WHY unless KEY moves the camera ahead by most of the 100 units it was held for.
+    expectMoves() {
+        local a
+        a=$(advance "$1")
+        note "$1 moves the camera ahead by $a"
+        [ "$a" != unreadable ] && [ "$a" -ge 60 ] || fail "$2 ($a)"
+    }
+    expectMoves w "W does not move the camera"
 
     # F1: the dialog comes back with the last choices: a window, so the resolution list is off
     # and two tabs reach the key list of the first action, which moves the camera ahead (W).
@@ -216,9 +221,7 @@ if [ "$mode" = dialog ]; then
     sleep 3
     errorBox && finish
     shot 04-after-go
-    a=$(advance x)
-    note "X moves the camera ahead by $a"
-    [ "$a" != unreadable ] && [ "$a" -ge 60 ] || fail "the new key X does not move the camera ($a)"
+    expectMoves x "the new key X does not move the camera"
     a=$(advance w)
     note "W moves the camera ahead by $a"
     [ "$a" != unreadable ] && [ "${a#-}" -le 3 ] || fail "W still moves the camera ($a)"
@@ -242,9 +245,7 @@ if [ "$mode" = dialog ]; then
         fail "the game did not stay suspended until activated ($idle against $busy ticks)"
     note "suspended at $before, after holding X and activating the window: $after"
     [ "$before" = "$after" ] || fail "the game moved while suspended ($before -> $after)"
-    a=$(advance x)
-    note "activated again: X moves the camera ahead by $a"
-    [ "$a" != unreadable ] && [ "$a" -ge 60 ] || fail "the game did not go on once activated ($a)"
+    expectMoves x "the game did not go on once activated"
     shot 05-activated
 
     # Escape ends the game with 0.
