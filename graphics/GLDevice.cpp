@@ -1182,6 +1182,11 @@ iDeviceFont* GLDevice::createFont(const char* face, int height, int weight) {
 }
 
 iMesh* GLDevice::loadMesh(const char* path, char* message, int n) {
+    const char* damaged = nullptr;
+    if (!meshReadsSafely(path, damaged)) {
+        copyMessage(message, n, damaged);
+        return nullptr;
+    }
     Assimp::Importer importer;
     const aiScene* scene = importer.ReadFile(path, MESH_IMPORT_FLAGS);
     if (!scene || !scene->mRootNode || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE)) {

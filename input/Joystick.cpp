@@ -1,7 +1,7 @@
 #include "input/Joystick.h"
 
 #include "engine/Error.h"
-#include "input/InputPlatform.h"
+#include "input/AcquiredDevice.h"
 
 #include <vector>
 
@@ -14,8 +14,9 @@ struct ControllerRecord {
 
 class Joystick : public iJoystick {
     iContext* const context;
-    iInputPlatform* directInput;
-    iControllerDevice* device = nullptr;
+    AcquiredDevice<iControllerDevice> input{
+        NEEDS_CONTROLLERS, L"Joystick::00 Failed to obtain an Interface to Direct Input"};
+    iInputPlatform* const directInput = input.directInput;
     std::vector<ControllerRecord> controllers;
     bool hasX = false, hasY = false, hasZ = false, hasRZ = false;
     bool reverseY = false;
@@ -31,19 +32,7 @@ class Joystick : public iJoystick {
     }
 
 public:
-    explicit Joystick(iContext* context_)
-        : context(context_), directInput(CreateInputPlatform(NEEDS_CONTROLLERS)) {
-        if (!directInput)
-            error(L"Joystick::00 Failed to obtain an Interface to Direct Input");
-    }
-    ~Joystick() override {
-        release();
-        if (directInput)
-            directInput->Delete();
-        directInput = nullptr;
-    }
-    Joystick(const Joystick&) = delete;
-    Joystick& operator=(const Joystick&) = delete;
+    explicit Joystick(iContext* context_) : context(context_) {}
 
     bool interrogate(WindowHandle) override {
         int n = 0;
@@ -110,21 +99,16 @@ public:
             return true;
         if (!directInput || chosen < 0 || chosen >= static_cast<int>(controllers.size()))
             return false;
-        device = directInput->createController(controllers[static_cast<size_t>(chosen)].instance);
-        if (!device) {
+        input.device =
+            directInput->createController(controllers[static_cast<size_t>(chosen)].instance);
+        if (!input.device) {
             error(L"Joystick::10 Failed to create an Interface to joystick");
             return false;
         }
-        if (!device->setDataFormat()) {
-            release();
-            error(L"Joystick::11 Failed to set the data format for joystick");
+        if (!input.prepare(hwnd, L"Joystick::11 Failed to set the data format for joystick",
+                           L"Joystick::12 Failed to set the behavior for joystick"))
             return false;
-        }
-        if (!device->setCooperativeLevel(hwnd)) {
-            release();
-            error(L"Joystick::12 Failed to set the behavior for joystick");
-            return false;
-        }
+        iControllerDevice* const device = input.device;
         // The axes are those of this controller: one chosen before may have had others.
         hasX = device->hasAxis(AXIS_X);
         hasY = device->hasAxis(AXIS_Y);
@@ -138,17 +122,11 @@ public:
     }
 
     bool restore() override {
-        if (!device)
-            return true;
-        const InputResult result = device->acquire();
-        if (succeeded(result) || result == INPUT_OTHER_APP_HAS_PRIORITY)
-            return true;
-        release();
-        error(L"Joystick::70 Failed to re-acquire the joystick");
-        return false;
+        return input.restore(L"Joystick::70 Failed to re-acquire the joystick");
     }
 
     void update() override {
+        iControllerDevice* const device = input.device;
         if (!device)
             return;
         ControllerState state;
@@ -173,17 +151,8 @@ public:
         context->set(ControllerRZ, rz);
     }
 
-    void suspend() override {
-        if (device)
-            device->unacquire();
-    }
-
-    void release() override {
-        suspend();
-        if (device)
-            device->Delete();
-        device = nullptr;
-    }
+    void suspend() override { input.suspend(); }
+    void release() override { input.release(); }
 
     void Delete() override { delete this; }
 };

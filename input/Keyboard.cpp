@@ -1,7 +1,7 @@
 #include "input/Keyboard.h"
 
 #include "engine/Error.h"
-#include "input/InputPlatform.h"
+#include "input/AcquiredDevice.h"
 
 #include <SDL_scancode.h>
 
@@ -51,79 +51,43 @@ static_assert(keyIndices[SDL_SCANCODE_W] == 22 && keyIndices[SDL_SCANCODE_0] == 
 
 class Keyboard : public iKeyboard {
     iContext* const context;
-    iInputPlatform* directInput;
-    iBufferedDevice* device = nullptr;
+    AcquiredDevice<iBufferedDevice> input{
+        NEEDS_EVENTS, L"Keyboard::00 Failed to obtain an Interface to Direct Input"};
 
 public:
-    explicit Keyboard(iContext* context_)
-        : context(context_), directInput(CreateInputPlatform(NEEDS_EVENTS)) {
-        if (!directInput)
-            error(L"Keyboard::00 Failed to obtain an Interface to Direct Input");
-    }
-    ~Keyboard() override {
-        release();
-        if (directInput)
-            directInput->Delete();
-        directInput = nullptr;
-    }
-    Keyboard(const Keyboard&) = delete;
-    Keyboard& operator=(const Keyboard&) = delete;
+    explicit Keyboard(iContext* context_) : context(context_) {}
 
     bool setup(WindowHandle hwnd) override {
         release();
-        if (!directInput)
+        if (!input.directInput)
             return false;
-        device = directInput->createKeyboard();
-        if (!device) {
+        input.device = input.directInput->createKeyboard();
+        if (!input.device) {
             error(L"Keyboard::10 Failed to obtain an Interface to system keyboard");
             return false;
         }
-        if (!device->setDataFormat()) {
-            release();
-            error(L"Keyboard::11 Failed to set the data format for keyboard");
+        if (!input.prepare(hwnd, L"Keyboard::11 Failed to set the data format for keyboard",
+                           L"Keyboard::12 Failed to set the cooperative level for keyboard") ||
+            !input.check(input.device->setBufferSize(KEYBOARD_BUFFER),
+                         L"Keyboard::13 Failed to set size of keyboard buffer"))
             return false;
-        }
-        if (!device->setCooperativeLevel(hwnd)) {
-            release();
-            error(L"Keyboard::12 Failed to set the cooperative level for keyboard");
-            return false;
-        }
-        if (!device->setBufferSize(KEYBOARD_BUFFER)) {
-            release();
-            error(L"Keyboard::13 Failed to set size of keyboard buffer");
-            return false;
-        }
         // A keyboard that cannot be acquired now (the window is in the background) is acquired
         // by the next restore.
-        if (succeeded(device->acquire()))
+        if (succeeded(input.device->acquire()))
             update();
         return true;
     }
 
     bool restore() override {
-        if (!device)
-            return true;
-        const InputResult result = device->acquire();
-        if (succeeded(result) || result == INPUT_OTHER_APP_HAS_PRIORITY)
-            return true;
-        release();
-        error(L"Keyboard::70 Failed to re-acquire the keyboard");
-        return false;
+        return input.restore(L"Keyboard::70 Failed to re-acquire the keyboard");
     }
 
     // A key's state changes only with its own events: it stays down from its press to its
     // release, across frames; several events in one frame leave the last one's state.
     void update() override {
-        if (!device)
-            return;
         InputEvent events[KEYBOARD_BUFFER];
-        int count = KEYBOARD_BUFFER;
-        InputResult result = device->getDeviceData(events, count);
-        if (result == INPUT_LOST && succeeded(device->acquire())) {
-            count = KEYBOARD_BUFFER;
-            result = device->getDeviceData(events, count);
-        }
-        if (!succeeded(result))
+        int count = 0;
+        if (!input.device || !readEvents(input.device, events, KEYBOARD_BUFFER, count))
             return;
         for (int i = 0; i < count; ++i) {
             const int key = keyIndex(events[i].offset);
@@ -132,17 +96,8 @@ public:
         }
     }
 
-    void suspend() override {
-        if (device)
-            device->unacquire();
-    }
-
-    void release() override {
-        suspend();
-        if (device)
-            device->Delete();
-        device = nullptr;
-    }
+    void suspend() override { input.suspend(); }
+    void release() override { input.release(); }
 
     void Delete() override { delete this; }
 };

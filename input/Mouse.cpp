@@ -1,83 +1,45 @@
 #include "input/Mouse.h"
 
 #include "engine/Error.h"
-#include "input/InputPlatform.h"
+#include "input/AcquiredDevice.h"
 
 namespace {
 
 class Mouse : public iMouse {
     iContext* const context;
-    iInputPlatform* directInput;
-    iBufferedDevice* device = nullptr;
+    AcquiredDevice<iBufferedDevice> input{
+        NEEDS_EVENTS, L"Mouse::00 Failed to obtain an Interface to DirectInput"};
 
 public:
-    explicit Mouse(iContext* context_)
-        : context(context_), directInput(CreateInputPlatform(NEEDS_EVENTS)) {
-        if (!directInput)
-            error(L"Mouse::00 Failed to obtain an Interface to DirectInput");
-    }
-    ~Mouse() override {
-        release();
-        if (directInput)
-            directInput->Delete();
-        directInput = nullptr;
-    }
-    Mouse(const Mouse&) = delete;
-    Mouse& operator=(const Mouse&) = delete;
+    explicit Mouse(iContext* context_) : context(context_) {}
 
     bool setup(WindowHandle hwnd) override {
         release();
-        if (!directInput)
+        if (!input.directInput)
             return false;
-        device = directInput->createMouse();
-        if (!device) {
+        input.device = input.directInput->createMouse();
+        if (!input.device) {
             error(L"Mouse::10 Failed to obtain an Interface to systemmouse");
             return false;
         }
-        if (!device->setDataFormat()) {
-            release();
-            error(L"Mouse::11 Failed to set the data format for mouse");
+        if (!input.prepare(hwnd, L"Mouse::11 Failed to set the data format for mouse",
+                           L"Mouse::12 Failed to set cooperative level for mouse") ||
+            !input.check(input.device->setBufferSize(MOUSE_BUFFER),
+                         L"Mouse::13 Failed to set the buffer size"))
             return false;
-        }
-        if (!device->setCooperativeLevel(hwnd)) {
-            release();
-            error(L"Mouse::12 Failed to set cooperative level for mouse");
-            return false;
-        }
-        if (!device->setBufferSize(MOUSE_BUFFER)) {
-            release();
-            error(L"Mouse::13 Failed to set the buffer size");
-            return false;
-        }
-        if (succeeded(device->acquire()))
+        if (succeeded(input.device->acquire()))
             update();
         return true;
     }
 
-    bool restore() override {
-        if (!device)
-            return true;
-        const InputResult result = device->acquire();
-        if (succeeded(result) || result == INPUT_OTHER_APP_HAS_PRIORITY)
-            return true;
-        release();
-        error(L"Mouse::70 Failed to re-acquire the mouse");
-        return false;
-    }
+    bool restore() override { return input.restore(L"Mouse::70 Failed to re-acquire the mouse"); }
 
     // Unlike the keys, everything here is per frame: a frame without motion publishes no
     // motion, and a button reads pressed only in the frame of its press.
     void update() override {
-        if (!device)
-            return;
         InputEvent events[MOUSE_BUFFER];
-        int count = MOUSE_BUFFER;
-        InputResult result = device->getDeviceData(events, count);
-        if (result == INPUT_LOST && succeeded(device->acquire())) {
-            count = MOUSE_BUFFER;
-            result = device->getDeviceData(events, count);
-        }
-        if (!succeeded(result))
+        int count = 0;
+        if (!input.device || !readEvents(input.device, events, MOUSE_BUFFER, count))
             return;
         int x = 0, y = 0, z = 0;
         unsigned char buttons[3] = {0, 0, 0};
@@ -110,17 +72,8 @@ public:
         context->set(MouseZ, z);
     }
 
-    void suspend() override {
-        if (device)
-            device->unacquire();
-    }
-
-    void release() override {
-        suspend();
-        if (device)
-            device->Delete();
-        device = nullptr;
-    }
+    void suspend() override { input.suspend(); }
+    void release() override { input.release(); }
 
     void Delete() override { delete this; }
 };

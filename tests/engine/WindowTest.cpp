@@ -13,9 +13,13 @@
 #include <SDL_syswm.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -25,16 +29,47 @@ unsigned long xWindow(SDL_Window* window) {
     return SDL_GetWindowWMInfo(window, &info) ? info.info.x11.window : 0;
 }
 
-// Runs a shell script in the background; the game loop keeps running meanwhile.
+// The scripts still running: a script that outlives its test (the test ended early) would type
+// its keys into whatever game window the display shows next, another test's.
+std::vector<pid_t>& scripts() {
+    static std::vector<pid_t> running;
+    return running;
+}
+
+// Runs a shell script in the background, in a process group of its own; the game loop keeps
+// running meanwhile.
 void inBackground(const std::string& script) {
-    const std::string command = "(" + script + ") >/dev/null 2>&1 &";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setpgid(0, 0);
+        const std::string command = "(" + script + ") >/dev/null 2>&1";
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    setpgid(pid, pid);
+    scripts().push_back(pid);
+}
+
+// A key the X server still holds down is pressed again in the next window that takes the focus
+// (SDL matches its key states to the server's then): a stopped script, or a game that quit on the
+// press before the release was read, must not leave Escape or F1 down for the next test.
+void stopScripts() {
+    for (const pid_t pid : scripts()) {
+        kill(-pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    scripts().clear();
+    std::system("xdotool keyup Escape keyup F1 >/dev/null 2>&1");
 }
 
 // Looked up when the script runs: a reconfiguration replaces the window. SDL takes a focus change
 // a moment after X reports it, so the key waits for that.
 std::string keyToGame(const std::string& key) {
-    return "xdotool search --sync --onlyvisible --name '^quorvel [(]' windowfocus --sync sleep 0.4 "
+    return "timeout --foreground 20 xdotool search --sync --onlyvisible --name '^quorvel [(]' "
+           "windowfocus "
+           "--sync "
+           "sleep 0.4 "
            "key " +
            key;
 }
@@ -44,19 +79,60 @@ int count(const std::string& call) {
     return static_cast<int>(std::count(calls.begin(), calls.end(), call));
 }
 
-// Ends a run that went wrong instead of hanging the test.
+// Ends a run that went wrong instead of hanging the test: by the clock, not by frames, since a
+// run that went wrong may be one that stays suspended.
+SDL_TimerID deadline = 0;
 void quitAfter(unsigned milliseconds) {
-    const unsigned start = now();
-    recording().onFrame = [start, milliseconds] {
-        if (now() - start > milliseconds)
+    deadline = SDL_AddTimer(
+        milliseconds,
+        [](Uint32, void*) -> Uint32 {
             postEngineMessage(MESSAGE_QUIT, 99);
-    };
+            return 0;
+        },
+        nullptr);
 }
+
+// What reached the game window's procedure, to tell what ended a run that went wrong.
+struct EventLog : iEventSink {
+    std::string seen;
+    void onEvent(const SDL_Event& e) override {
+        if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP)
+            seen += std::string(e.type == SDL_KEYDOWN ? "down:" : "up:") +
+                    SDL_GetKeyName(e.key.keysym.sym) + "@" + std::to_string(e.key.windowID) + " ";
+        else if (e.type == SDL_WINDOWEVENT)
+            seen += "win" + std::to_string(e.window.event) + "@" +
+                    std::to_string(e.window.windowID) + " ";
+        else if (e.type != SDL_MOUSEMOTION)
+            seen += "type" + std::to_string(e.type) + "/" + std::to_string(e.user.code) + " ";
+    }
+};
+EventLog eventLog;
 
 struct WindowTest : ::testing::Test {
     void SetUp() override {
         ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X display";
         recording().clear();
+        eventLog.seen.clear();
+        addEventSink(&eventLog);
+    }
+    void TearDown() override {
+        removeEventSink(&eventLog);
+        stopScripts();
+        SDL_RemoveTimer(deadline); // a late quit would end the next test's run
+        deadline = 0;
+        if (HasFailure()) {
+            std::string calls;
+            // Everything but the frames' own calls, one "frame" for each frame.
+            for (const std::string& call : recording().calls)
+                if (call == "design.update")
+                    calls += "frame ";
+                else if (call.find(".update") == std::string::npos &&
+                         call.find(".draw") == std::string::npos &&
+                         call.find("Draw") == std::string::npos &&
+                         call.find("alphaBlend") == std::string::npos && call != "audio.render")
+                    calls += call + " ";
+            ADD_FAILURE() << "what the engine did: " << calls << "\nevents: " << eventLog.seen;
+        }
     }
 };
 

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -43,19 +44,37 @@ void writeBitmap(const char* path, int32_t width, int32_t height, size_t pixelBy
         .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
-TEST(LoaderLimits, HugeClaimsAreRefusedQuicklyAndSmallPicturesStillLoad) {
-    const MessageBoxPresenter previous = setMessageBoxPresenter(recordBox);
-    iContext* const context = CreateContext();
-    context->set(Windowed, 1);
-    iWindow* const window = CreateAppWindow(nullptr, SHOW_NORMAL, context);
-    iDisplay* const display = CreateDisplay(context);
-    display->configure();
-    const WindowHandle hwnd = window->setup();
-    ASSERT_NE(nullptr, hwnd);
-    ASSERT_TRUE(display->setup(hwnd)); // the level is not here: only the device counts
-    iGraphicsDevice* const device = display->getDevice();
-    ASSERT_NE(nullptr, device);
+// The game's window and device, without the level: only the loaders count.
+class LoaderLimits : public ::testing::Test {
+protected:
+    MessageBoxPresenter previous = nullptr;
+    iContext* context = nullptr;
+    iWindow* window = nullptr;
+    iDisplay* display = nullptr;
+    iGraphicsDevice* device = nullptr;
 
+    void SetUp() override {
+        previous = setMessageBoxPresenter(recordBox);
+        context = CreateContext();
+        context->set(Windowed, 1);
+        window = CreateAppWindow(nullptr, SHOW_NORMAL, context);
+        display = CreateDisplay(context);
+        display->configure();
+        const WindowHandle hwnd = window->setup();
+        ASSERT_NE(nullptr, hwnd);
+        ASSERT_TRUE(display->setup(hwnd));
+        device = display->getDevice();
+        ASSERT_NE(nullptr, device);
+    }
+    void TearDown() override {
+        display->Delete();
+        window->Delete();
+        context->Delete();
+        setMessageBoxPresenter(previous);
+    }
+};
+
+TEST_F(LoaderLimits, HugeClaimsAreRefusedQuicklyAndSmallPicturesStillLoad) {
     const struct {
         int32_t width, height; // as the header claims
         int forcedWidth, forcedHeight;
@@ -86,11 +105,45 @@ TEST(LoaderLimits, HugeClaimsAreRefusedQuicklyAndSmallPicturesStillLoad) {
                 << message;
         EXPECT_LT(seconds, 2.0) << c.width << " x " << c.height;
     }
+}
 
-    display->Delete();
-    window->Delete();
-    context->Delete();
-    setMessageBoxPresenter(previous);
+// Found by fuzzing: a normal's index far outside the normals took Assimp's reader, and the game
+// with it, down. The file is refused with a reason, and a sound one still loads after it.
+TEST_F(LoaderLimits, ALevelWithWildIndicesIsRefusedAndTheGameGoesOn) {
+    const char* const mesh = R"(xof 0302txt 0032
+Mesh Piece {
+ 3;
+ 0.0;0.0;0.0;,
+ 1.0;0.0;0.0;,
+ 0.0;1.0;0.0;;
+ 1;
+ 3;0,1,2;;
+ MeshNormals {
+  1;
+  0.0;0.0;1.0;;
+  1;
+  3;0,0,%s;;
+ }
+}
+)";
+    const struct {
+        const char* index;
+        bool loads;
+    } cases[] = {{"2000000000", false}, {"0", true}};
+    for (const auto& c : cases) {
+        char text[512];
+        std::snprintf(text, sizeof text, mesh, c.index);
+        std::ofstream("piece.X") << text;
+        char message[512] = "";
+        iMesh* const loaded = device->loadMesh("piece.X", message, 512);
+        EXPECT_EQ(c.loads, loaded != nullptr) << c.index << ": " << message;
+        if (loaded) {
+            EXPECT_EQ(1u, loaded->materialCount());
+            loaded->Delete();
+        } else {
+            EXPECT_NE(std::string(message).find("damaged"), std::string::npos) << message;
+        }
+    }
 }
 
 } // namespace

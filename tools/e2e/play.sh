@@ -1,8 +1,9 @@
 #!/bin/bash
 # Plays quorvel end to end with real input under a private Xvfb: walks the level, solves both
 # puzzles and the riddles, escapes through the exit (mode "escape"), or waits out the time limit
-# (mode "timeout"). Screenshots, the sound output and a log go to OUTDIR.
-# Usage: play.sh escape|timeout RUN_DIR OUTDIR
+# (mode "timeout"), or goes back to the configuration dialog on F1 (mode "dialog"). Screenshots,
+# the sound output and a log go to OUTDIR.
+# Usage: play.sh escape|timeout|dialog RUN_DIR OUTDIR
 set -u
 mode=$1
 mkdir -p "$3"
@@ -173,6 +174,89 @@ if [ "$mode" = timeout ]; then
     over=$(rms 503 513)
     note "after the time limit: $over"
     echo "$over" | awk '{exit !($1 > 0.005)}' || fail "nothing audible after the time limit"
+    finish
+fi
+
+if [ "$mode" = dialog ]; then
+    # How far ahead (z) the camera goes while KEY is held for the time of 100 units.
+    advance() {
+        local a b
+        a=$(pos); hold "$1" 100; b=$(pos)
+        [[ "$a $b" =~ ^-?[0-9]+\ -?[0-9]+\ -?[0-9]+\ -?[0-9]+$ ]] || { echo unreadable; return; }
+        echo $((${b#* } - ${a#* }))
+    }
+    # The game's processor time (user and system, all threads, in clock ticks) over SECONDS.
+    cpuTicks() {
+        local a b
+        a=$(awk '{print $14 + $15}' "/proc/$game/stat"); sleep "$1"
+        b=$(awk '{print $14 + $15}' "/proc/$game/stat")
+        echo $((b - a))
+    }
+    dialogUp() {
+        xdotool search --sync --onlyvisible --name '^Group Members' >/dev/null 2>&1 &
+        local waiter=$! i
+        for i in $(seq 100); do kill -0 $waiter 2>/dev/null || return 0; sleep 0.2; done
+        kill $waiter; return 1
+    }
+    # Fails with WHY unless KEY moves the camera ahead by most of the 100 units it was held for.
+    expectMoves() {
+        local a
+        a=$(advance "$1")
+        note "$1 moves the camera ahead by $a"
+        [ "$a" != unreadable ] && [ "$a" -ge 60 ] || fail "$2 ($a)"
+    }
+    expectMoves w "W does not move the camera"
+
+    # F1: the dialog comes back with the last choices: a window, so the resolution list is off
+    # and two tabs reach the key list of the first action, which moves the camera ahead (W).
+    # Down picks the key after W: X.
+    key F1
+    dialogUp || { fail "F1 did not bring the dialog back"; finish; }
+    sleep 1
+    shot 02-dialog-again
+    xdotool key --delay 100 Tab Tab Down
+    sleep 0.5
+    shot 03-rebound
+    xdotool key Return
+    sleep 3
+    errorBox && finish
+    shot 04-after-go
+    expectMoves x "the new key X does not move the camera"
+    a=$(advance w)
+    note "W moves the camera ahead by $a"
+    [ "$a" != unreadable ] && [ "${a#-}" -le 3 ] || fail "W still moves the camera ($a)"
+
+    # F1 and Cancel: the game stays suspended, keys change nothing, until its window is activated.
+    key F1
+    dialogUp || { fail "F1 did not bring the dialog back a second time"; finish; }
+    sleep 1
+    xdotool key Escape
+    sleep 2
+    # A suspended game draws nothing: the software renderer's work shows in the process's time.
+    idle=$(cpuTicks 3)
+    before=$(pos)
+    hold x 100
+    xdotool search --onlyvisible --name '^quorvel' windowfocus --sync
+    sleep 1
+    after=$(pos)
+    busy=$(cpuTicks 3)
+    note "suspended: $idle CPU ticks in 3 s; activated: $busy"
+    [ "$idle" -le 10 ] && [ "$busy" -ge $((5 * idle + 30)) ] ||
+        fail "the game did not stay suspended until activated ($idle against $busy ticks)"
+    note "suspended at $before, after holding X and activating the window: $after"
+    [ "$before" = "$after" ] || fail "the game moved while suspended ($before -> $after)"
+    expectMoves x "the game did not go on once activated"
+    shot 05-activated
+
+    # Escape ends the game with 0.
+    xdotool key Escape
+    for _ in $(seq 50); do kill -0 "$game" 2>/dev/null || break; sleep 0.2; done
+    if kill -0 "$game" 2>/dev/null; then
+        fail "Escape did not end the game"
+    else
+        wait "$game"; code=$?; game=
+        [ "$code" -eq 0 ] || fail "the game ended with $code"
+    fi
     finish
 fi
 
