@@ -178,7 +178,10 @@ public:
     virtual void setMinFilter(int stage, int filter) = 0;
     virtual void setMagFilter(int stage, int filter) = 0;
     virtual void setMaterial(const DeviceMaterial& material) = 0;
+    // A picture made by another (older) device is not bound: the stage is cleared instead.
     virtual void setTexture(int stage, iSurface* surface) = 0;
+    // Whether the picture was made by this device (and can be bound to it).
+    virtual bool owns(const iSurface* surface) const = 0;
     virtual bool setLight(int index, const DeviceLightRecord& light) = 0;
     virtual bool getLight(int index, DeviceLightRecord& light) const = 0;
     virtual bool lightEnable(int index, bool on) = 0;

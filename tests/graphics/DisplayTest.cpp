@@ -14,8 +14,6 @@
 #include "scene/Texture.h"
 
 #include <SDL.h>
-#include <assimp/Importer.hpp>
-#include <assimp/scene.h>
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 #include <stb_image.h>
@@ -758,27 +756,28 @@ TEST_F(DisplayTest, LevelDrawsItsMaterialsAndWindingAsWritten) {
 
 TEST(LevelFile, CoordinatesAndWindingArriveAsWritten) {
     writeText("coordinates.X", LEVEL);
-    Assimp::Importer importer;
-    const aiScene* scene = importer.ReadFile("coordinates.X", MESH_IMPORT_FLAGS);
-    ASSERT_NE(scene, nullptr) << importer.GetErrorString();
+    LevelData level;
+    char message[256] = "";
+    ASSERT_TRUE(readLevel("coordinates.X", level, message, sizeof message)) << message;
+    ASSERT_EQ(level.materials.size(), 2u);
+    EXPECT_EQ(level.materials[1].textureFile, "levelblue.bmp");
+    EXPECT_FLOAT_EQ(level.materials[0].material.diffuse.r, 1);
+    EXPECT_FLOAT_EQ(level.materials[0].material.diffuse.g, 0);
     // The red faces, in file order: the first is (-4, -2, 10), (-4, 2, 10), (-1, 2, 10).
-    const aiMesh* mesh = nullptr;
-    for (unsigned i = 0; i < scene->mNumMeshes; ++i)
-        if (scene->mMeshes[i]->mMaterialIndex == 0)
-            mesh = scene->mMeshes[i];
-    ASSERT_NE(mesh, nullptr);
-    ASSERT_GE(mesh->mNumFaces, 1u);
-    const aiFace& face = mesh->mFaces[0];
-    ASSERT_EQ(face.mNumIndices, 3u);
+    size_t first = level.triangleCount();
+    for (size_t t = level.triangleCount(); t-- > 0;)
+        if (level.triangleMaterials[t] == 0)
+            first = t;
+    ASSERT_LT(first, level.triangleCount());
     const float expected[3][3] = {{-4, -2, 10}, {-4, 2, 10}, {-1, 2, 10}};
     for (int k = 0; k < 3; ++k) {
-        const aiVector3D p = mesh->mVertices[face.mIndices[k]];
-        EXPECT_FLOAT_EQ(p.x, expected[k][0]);
-        EXPECT_FLOAT_EQ(p.y, expected[k][1]);
-        EXPECT_FLOAT_EQ(p.z, expected[k][2]);
-        EXPECT_FLOAT_EQ(mesh->mNormals[face.mIndices[k]].z, -1);
+        const float* v = &level.vertices[level.indices[first * 3 + k] * 8];
+        EXPECT_FLOAT_EQ(v[0], expected[k][0]);
+        EXPECT_FLOAT_EQ(v[1], expected[k][1]);
+        EXPECT_FLOAT_EQ(v[2], expected[k][2]);
+        EXPECT_FLOAT_EQ(v[5], -1); // the normal's z
     }
-    EXPECT_FLOAT_EQ(mesh->mTextureCoords[0][face.mIndices[0]].y, 1);
+    EXPECT_FLOAT_EQ(level.vertices[level.indices[first * 3] * 8 + 7], 1); // v of the first
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -797,18 +796,27 @@ TEST_F(DisplayTest, BadFilesAreReportedAndTheNextFrameStillDraws) {
     TestObject object({0, 0, 1, 1});
     iTexture* bad = CreateTexture(L"notabitmap.bmp");
     iTexture* missing = CreateTexture(L"missing.bmp");
-    for (int frame = 0; frame < 2; ++frame) {
+    for (int frame = 0; frame < 4; ++frame) {
         draw(
             [&] {
                 light->turnOn(&sun);
-                g->draw(&object, frame ? missing : bad, 18);
+                g->draw(&object, frame % 2 ? missing : bad, 18);
             },
             [&] { missing->draw(0, 0, 0.1f, 0.1f, 255); });
         // Drawn without a picture.
         EXPECT_PIXEL(at(W / 2, H / 2), 0, 0, 255, 2);
     }
-    // Each use tries again and says so again.
-    EXPECT_EQ(errorlog::count("DeviceTexture::11 Failed to load texture from file"), 4);
+    // Each picture is reported once, naming its file and why, and the frames go on.
+    const std::string failed = "DeviceTexture::11 Failed to load texture from file ";
+    EXPECT_EQ(errorlog::countPrefix(failed), 2);
+    EXPECT_EQ(errorlog::count(failed + "resources/textures/missing.bmp: No such file or directory"),
+              1);
+    EXPECT_EQ(errorlog::countPrefix(failed + "resources/textures/notabitmap.bmp: "), 1);
+    // A reconfiguration gives it another chance: reported once more, then quiet again.
+    missing->release();
+    for (int frame = 0; frame < 2; ++frame)
+        draw({}, [&] { missing->draw(0, 0, 0.1f, 0.1f, 255); });
+    EXPECT_EQ(errorlog::countPrefix(failed), 3);
     bad->Delete();
     missing->Delete();
     g->Delete();
