@@ -787,6 +787,8 @@ TEST_F(DisplayTest, BadFilesAreReportedAndTheNextFrameStillDraws) {
     writeText("ostrum_levelv8.X", truncated);
     std::filesystem::create_directories("resources/textures");
     writeText("resources/textures/notabitmap.bmp", "BM this is not a picture at all");
+    writeBmp("resources/textures/truncated.bmp", 40, 40, [](int, int) { return Pixel{0, 255, 0}; });
+    std::filesystem::resize_file("resources/textures/truncated.bmp", 54 + 40 * 120 * 2 / 3);
     open();
     EXPECT_EQ(errorlog::countPrefix("Display::20 Failed to load the level mesh ostrum_levelv8.X"),
               1);
@@ -796,19 +798,27 @@ TEST_F(DisplayTest, BadFilesAreReportedAndTheNextFrameStillDraws) {
     TestObject object({0, 0, 1, 1});
     iTexture* bad = CreateTexture(L"notabitmap.bmp");
     iTexture* missing = CreateTexture(L"missing.bmp");
+    iTexture* cut = CreateTexture(L"truncated.bmp");
     for (int frame = 0; frame < 4; ++frame) {
         draw(
             [&] {
                 light->turnOn(&sun);
                 g->draw(&object, frame % 2 ? missing : bad, 18);
             },
-            [&] { missing->draw(0, 0, 0.1f, 0.1f, 255); });
-        // Drawn without a picture.
+            [&] {
+                missing->draw(0, 0, 0.1f, 0.1f, 255);
+                cut->draw(0.8f, 0.8f, 0.1f, 0.1f, 255);
+            });
+        // Drawn without a picture; no half picture of the truncated file either.
         EXPECT_PIXEL(at(W / 2, H / 2), 0, 0, 255, 2);
+        EXPECT_PIXEL(at(W * 17 / 20, H * 17 / 20), 200, 200, 200, 0);
     }
     // Each picture is reported once, naming its file and why, and the frames go on.
     const std::string failed = "DeviceTexture::11 Failed to load texture from file ";
-    EXPECT_EQ(errorlog::countPrefix(failed), 2);
+    EXPECT_EQ(errorlog::countPrefix(failed), 3);
+    EXPECT_EQ(errorlog::countPrefix(failed + "resources/textures/truncated.bmp: picture shorter "
+                                             "than its header says"),
+              1);
     EXPECT_EQ(errorlog::count(failed + "resources/textures/missing.bmp: No such file or directory"),
               1);
     EXPECT_EQ(errorlog::countPrefix(failed + "resources/textures/notabitmap.bmp: "), 1);
@@ -816,7 +826,8 @@ TEST_F(DisplayTest, BadFilesAreReportedAndTheNextFrameStillDraws) {
     missing->release();
     for (int frame = 0; frame < 2; ++frame)
         draw({}, [&] { missing->draw(0, 0, 0.1f, 0.1f, 255); });
-    EXPECT_EQ(errorlog::countPrefix(failed), 3);
+    EXPECT_EQ(errorlog::countPrefix(failed), 4);
+    cut->Delete();
     bad->Delete();
     missing->Delete();
     g->Delete();
