@@ -25,7 +25,7 @@ struct LevelData {
 };
 
 // How long the reading child may take before it is given up on.
-constexpr int LEVEL_READ_SECONDS = 20;
+constexpr int LEVEL_READ_SECONDS = 5;
 
 // Reads the level file in a child process. False, with the reason in message, when the file is
 // missing, refused by the reader, damaged (the child broke down or handed back arrays that do

@@ -834,6 +834,25 @@ TEST_F(DisplayTest, BadFilesAreReportedAndTheNextFrameStillDraws) {
     light->Delete();
 }
 
+// Assimp's own damaged test model as the level: its reader writes outside its arrays, in its
+// own process. The display reports the level or draws what is valid, and the frames go on.
+TEST_F(DisplayTest, ALevelThatCorruptsItsReaderNeverReachesTheGame) {
+    std::filesystem::copy_file(FIXTURES "/malformed_skinweights_oob.x", "ostrum_levelv8.X",
+                               std::filesystem::copy_options::overwrite_existing);
+    open();
+    const auto lines = errorlog::lines();
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.rfind("Display::20 Failed to load the level mesh ostrum_levelv8.X: the file "
+                             "is damaged",
+                             0),
+                  0u)
+            << line;
+    EXPECT_LE(lines.size(), 1u);
+    for (int frame = 0; frame < 2; ++frame)
+        draw({});
+    EXPECT_PIXEL(at(5, 5), 200, 200, 200, 0);
+}
+
 TEST_F(DisplayTest, SteadyFramesAllocateNothing) {
     if (!COUNTS_ALLOCATIONS)
         GTEST_SKIP() << "allocations are counted in the plain build";
