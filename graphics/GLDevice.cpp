@@ -2,6 +2,7 @@
 // textured drawing the game asks for; pictures come through our own loader, text through SDL2_ttf
 // and the level mesh as the arrays its reading process hands back.
 #include "graphics/Bitmap.h"
+#include "graphics/FullScreen.h"
 #include "graphics/GLShaders.h"
 #include "graphics/MeshImport.h"
 #include "graphics/Platform.h"
@@ -45,33 +46,6 @@ Colour argbColour(unsigned c) {
     return {static_cast<float>((c >> 16) & 0xFF) / 255.0f,
             static_cast<float>((c >> 8) & 0xFF) / 255.0f, static_cast<float>(c & 0xFF) / 255.0f,
             static_cast<float>((c >> 24) & 0xFF) / 255.0f};
-}
-
-// The SDL pixel format of each back-buffer format of the display's table.
-Uint32 sdlFormat(int format) {
-    switch (format) {
-    case FORMAT_X32:
-        return SDL_PIXELFORMAT_RGB888;
-    case FORMAT_A32:
-        return SDL_PIXELFORMAT_ARGB8888;
-    case FORMAT_A30_2:
-        return SDL_PIXELFORMAT_ARGB2101010;
-    case FORMAT_X15:
-        return SDL_PIXELFORMAT_RGB555;
-    case FORMAT_A16:
-        return SDL_PIXELFORMAT_ARGB1555;
-    case FORMAT_R16:
-        return SDL_PIXELFORMAT_RGB565;
-    default:
-        return SDL_PIXELFORMAT_UNKNOWN;
-    }
-}
-
-int tableFormat(Uint32 format) {
-    for (int f = 0; f < PIXEL_FORMAT_COUNT; ++f)
-        if (sdlFormat(f) == format)
-            return f;
-    return FORMAT_X32;
 }
 
 GLuint compileProgram(const char* vertexSource, const char* fragmentSource) {
@@ -489,6 +463,7 @@ class GLDevice final : public iGraphicsDevice {
     bool viewProjectionDirty = true;
     DeviceLightRecord lights[MAX_LIGHTS];
     bool lightOn[MAX_LIGHTS] = {};
+    bool lightCulling = true;
     DeviceMaterial material;
     unsigned ambientColour = 0;
     bool specular = false;
@@ -559,6 +534,7 @@ public:
     bool setLight(int index, const DeviceLightRecord& light) override;
     bool getLight(int index, DeviceLightRecord& light) const override;
     bool lightEnable(int index, bool on) override;
+    void setLightCulling(bool on) override { lightCulling = on; }
     void setVertexFormat(unsigned) override {}
     iVertexBuffer* createVertexBuffer(int bytes) override;
     void setStreamSource(iVertexBuffer* buffer, int) override {
@@ -883,7 +859,7 @@ unsigned GLDevice::lightsReaching(const Bounds* bounds) const {
     unsigned mask = 0;
     for (int i = 0; i < MAX_LIGHTS; ++i)
         if (lightOn[i] && lights[i].type >= LIGHT_POINT && lights[i].type <= LIGHT_DIRECTIONAL &&
-            (!bounds || reaches(lights[i], *bounds)))
+            (!bounds || !lightCulling || reaches(lights[i], *bounds)))
             mask |= 1u << i;
     return mask;
 }
@@ -1603,11 +1579,12 @@ int GLFont::drawText(iSpriteBatch* batch, const wchar_t* text, const PixelRect& 
 // ---------------------------------------------------------------------------------------------
 class GLSystem final : public iGraphicsSystem {
     int probed[2] = {-1, -1}; // depth 16, depth 32: unknown, no, yes
+    iScreen& screen;
 
     bool probeDepth(int bits);
 
 public:
-    GLSystem() { SDL_InitSubSystem(SDL_INIT_VIDEO); }
+    explicit GLSystem(iScreen& screen_) : screen(screen_) { SDL_InitSubSystem(SDL_INIT_VIDEO); }
     ~GLSystem() override { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
 
     int adapterCount() override { return std::max(0, SDL_GetNumVideoDisplays()); }
@@ -1619,7 +1596,7 @@ public:
         return true;
     }
     int adapterModeCount(int adapter, int format) override {
-        const Uint32 wanted = sdlFormat(format);
+        const Uint32 wanted = sdlPixelFormat(format);
         int count = 0;
         const int modes = SDL_GetNumDisplayModes(adapter);
         for (int m = 0; m < modes; ++m) {
@@ -1630,7 +1607,7 @@ public:
         return count;
     }
     bool enumAdapterModes(int adapter, int format, int index, DisplayMode& out) override {
-        const Uint32 wanted = sdlFormat(format);
+        const Uint32 wanted = sdlPixelFormat(format);
         int count = 0;
         const int modes = SDL_GetNumDisplayModes(adapter);
         for (int m = 0; m < modes; ++m) {
@@ -1648,11 +1625,11 @@ public:
         SDL_DisplayMode mode;
         if (SDL_GetDesktopDisplayMode(adapter, &mode) != 0)
             return false;
-        out = {mode.w, mode.h, mode.refresh_rate, tableFormat(mode.format)};
+        out = {mode.w, mode.h, mode.refresh_rate, tablePixelFormat(mode.format)};
         return true;
     }
     bool checkDepthFormat(int adapter, int, int format, int depthBits) override {
-        if (adapter < 0 || adapter >= adapterCount() || sdlFormat(format) == 0)
+        if (adapter < 0 || adapter >= adapterCount() || sdlPixelFormat(format) == 0)
             return false;
         return probeDepth(depthBits);
     }
@@ -1681,6 +1658,8 @@ public:
         if (!window || adapter < 0 || adapter >= adapterCount())
             return nullptr;
         if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL))
+            return nullptr;
+        if (!settings.windowed && !goFullScreen(screen, window, adapter, settings))
             return nullptr;
         prepareWindows(settings.depthBits);
         SDL_GLContext context = SDL_GL_CreateContext(window);
@@ -1730,5 +1709,9 @@ bool GLSystem::probeDepth(int bits) {
 } // namespace
 
 iGraphicsSystem* CreateGraphicsSystem() {
-    return new GLSystem();
+    return new GLSystem(SystemScreen());
+}
+
+iGraphicsSystem* CreateGraphicsSystem(iScreen& screen) {
+    return new GLSystem(screen);
 }

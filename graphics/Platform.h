@@ -185,6 +185,10 @@ public:
     virtual bool setLight(int index, const DeviceLightRecord& light) = 0;
     virtual bool getLight(int index, DeviceLightRecord& light) const = 0;
     virtual bool lightEnable(int index, bool on) = 0;
+    // On (the default), each draw is lit only by the enabled lights whose range and cone reach
+    // its box; off, by every enabled light, each pixel taking what reaches it: slower, and the
+    // picture the selection must give.
+    virtual void setLightCulling(bool on) = 0;
     virtual void setVertexFormat(unsigned format) = 0;
     virtual iVertexBuffer* createVertexBuffer(int bytes) = 0;
     virtual void setStreamSource(iVertexBuffer* buffer, int stride) = 0;
@@ -225,3 +229,6 @@ public:
 
 // The machine's own graphics, on SDL and OpenGL.
 iGraphicsSystem* CreateGraphicsSystem();
+// The same, putting windows full screen through the given window-system calls.
+class iScreen;
+iGraphicsSystem* CreateGraphicsSystem(iScreen& screen);
