@@ -39,7 +39,11 @@ cmake --install "$build" --prefix "$prefix" >"$out/cmake-install.out" 2>&1 ||
     { fail "cmake --install: $(tail -3 "$out/cmake-install.out")"; finish; }
 [ -x "$prefix/bin/quorvel" ] || fail "no binary at bin/quorvel"
 [ -f "$prefix/share/quorvel/ostrum_levelv8.X" ] || fail "no level in share/quorvel"
-[ -f "$prefix/share/icons/hicolor/48x48/apps/quorvel.png" ] || fail "no 48x48 icon"
+for size in 16 32 48 64 128 256; do
+    icon=$prefix/share/icons/hicolor/${size}x$size/apps/quorvel.png
+    [ "$(identify -format '%m %wx%h %A' "$icon" 2>/dev/null)" = "PNG ${size}x$size True" ] ||
+        fail "no ${size}x$size icon with transparency: $(identify "$icon" 2>&1)"
+done
 for entry in "$prefix"/share/applications/*.desktop; do
     desktop-file-validate "$entry" >>"$log" 2>&1 || fail "desktop-file-validate $entry"
     grep -q '^Icon=quorvel$' "$entry" || fail "the menu entry does not name the icon"
