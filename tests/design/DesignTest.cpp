@@ -536,6 +536,12 @@ TEST_F(DesignTest, EachPuzzleRoomKeepsItsOwnDiscs) {
     ASSERT_FALSE(turns[0] == 0 && turns[1] == 0 && turns[2] == 0);
     press(EXAMINE);
 
+    // The pyramid room's discs show its own deal, not the zombie room's turns.
+    standAt(PYRAMID_SPOT);
+    press(EXAMINE);
+    for (int d = 0; d < 3; ++d)
+        EXPECT_EQ(design->getDiscTurns(PYRAMID_ROOM, d), design->getShownTurns(d)) << d;
+    press(EXAMINE);
     solvePuzzle(PYRAMID_SPOT);
     ASSERT_TRUE(design->isSolved(PYRAMID_ROOM));
     EXPECT_EQ(0, design->getDiscTurns(PYRAMID_ROOM, 0) + design->getDiscTurns(PYRAMID_ROOM, 1) +
@@ -746,6 +752,24 @@ TEST_F(DesignTest, ThePanelNamesTheBoundKeys) {
               lines[14]);
     EXPECT_EQ(L"   A - Move left" + spaces(37) + L"Rotate puzzle section: G", lines[15]);
     EXPECT_EQ(L"   Freelook: Mouse" + spaces(28) + L"Answer the riddle: 1, 2, + and 4", lines[17]);
+}
+
+// Once the time is up, the exit no longer starts the escape, even with every room solved.
+TEST_F(DesignTest, TheExitDoesNotOpenOnceTheTimeIsUp) {
+    frame(clock);
+    solvePuzzle(ZOMBIE_SPOT);
+    solveRiddles();
+    solvePuzzle(PYRAMID_SPOT);
+    frame(clock = 1000 + TIME_LIMIT);
+    ASSERT_TRUE(design->isTimeUp());
+    // Carried into the exit though the camera is locked.
+    const Vector p = position();
+    design->getCamera()->translate(EXIT_SPOT.x - p.x, 0, EXIT_SPOT.z - p.z);
+    for (int i = 0; i < 3; ++i)
+        frame(clock += DAYS_LATER_DELAY);
+    EXPECT_EQ(GAME_OVER, design->getBoardPicture());
+    EXPECT_FALSE(design->isDaysLater());
+    EXPECT_FALSE(design->isNewsSoundOn());
 }
 
 } // namespace
