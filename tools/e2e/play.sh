@@ -289,11 +289,13 @@ key r; faceAhead
 for wp in "1090 1800" "1090 1270" "1470 1270" "1470 -150" "480 -150"; do walk ${wp} 25; done
 # The ending covers the view and locks the camera as soon as the exit zone (x 399..478,
 # z -353..-329) is entered, and the position read-out behind it becomes unreliable: line up with
-# the zone while the read-out is clear, then step in with one measured hold and look at once.
+# the zone while the read-out is clear, then step in with one hold and look at once. The hold
+# reaches 60 units past the zone: the ending starts on the frame whose step crosses it, and a
+# busy machine's slow frames walk less than 0.25 units a millisecond.
 walk 438 -157 36 25
 p=$(pos)
 z=${p#* }
-hold s $((z + 341))
+hold s $((z + 353 + 60))
 ending=$(elapsed)
 note "exit reached after $ending s"
 shot 13-end
