@@ -2,9 +2,20 @@
 // on OpenAL Soft's null output, and the game driven frame by frame in the engine's order.
 #include "DesignRig.h"
 
+#include <SDL.h>
+
 #include <filesystem>
 
 namespace {
+
+// Keeps the video subsystem, and with it the OpenGL driver, loaded for the whole run: each test
+// opens and closes its own window, and a driver unloaded in between would leave its own caches
+// unattributable to the leak checker.
+class VideoKept : public ::testing::Environment {
+public:
+    void SetUp() override { SDL_InitSubSystem(SDL_INIT_VIDEO); }
+};
+const auto* const videoKept = ::testing::AddGlobalTestEnvironment(new VideoKept);
 
 class DesignOnDevicesTest : public DesignTest {
 protected:
