@@ -34,31 +34,6 @@ void showDialogBox(WindowHandle owner, const wchar_t* caption, const wchar_t* te
 }
 MessageBoxPresenter dialogPresenter = showDialogBox;
 
-// File names arrive from the file system as UTF-8.
-std::wstring fromUtf8(const std::string& text) {
-    std::wstring out;
-    for (size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        int extra = 0;
-        unsigned long code = c;
-        if (c >= 0xF0) {
-            extra = 3;
-            code = c & 0x07;
-        } else if (c >= 0xE0) {
-            extra = 2;
-            code = c & 0x0F;
-        } else if (c >= 0xC0) {
-            extra = 1;
-            code = c & 0x1F;
-        }
-        ++i;
-        for (int k = 0; k < extra && i < text.size(); ++k, ++i)
-            code = (code << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
-        out += static_cast<wchar_t>(code);
-    }
-    return out;
-}
-
 bool lessByName(const std::wstring& a, const std::wstring& b) {
     const auto lower = [](wchar_t c) { return std::towlower(static_cast<wint_t>(c)); };
     const bool less =
@@ -85,7 +60,7 @@ std::vector<std::wstring> listFiles(const wchar_t* directory) {
         std::error_code ignored;
         if (entry->is_directory(ignored))
             continue;
-        std::wstring name = fromUtf8(entry->path().filename().string());
+        std::wstring name = fileNameText(entry->path().filename().string());
         if (static_cast<int>(name.size()) <= MAX_FILE_NAME_LENGTH)
             names.push_back(std::move(name));
     }
@@ -247,7 +222,10 @@ void UserDialog::populateSounds(DialogHandle dialog) {
     const int files = dialog->count(SOUND_FILE_LIST);
     for (int s = 0; s < sounds; ++s) {
         const wchar_t* const configured = context->getString(SoundFiles, s);
-        int position = 0;
+        // A sound whose file is not in the folder keeps it and shows no file: the game then
+        // reports the missing file once and leaves that sound silent, rather than play another
+        // file in its place.
+        int position = LIST_ERROR;
         for (int f = 0; f < files; ++f)
             if (std::wstring(dialog->itemText(SOUND_FILE_LIST, f)) == configured) {
                 position = f;
@@ -375,7 +353,8 @@ bool UserDialog::store(DialogHandle dialog) {
     if (dialog->selection(ACTION_LIST) != LIST_ERROR)
         actionIndex = dialog->selection(ACTION_LIST);
 
-    // Sounds. A sound whose file item does not exist (an empty directory) keeps its file.
+    // Sounds. A sound without a file item (missing from the folder, or an empty folder) keeps its
+    // file.
     const int sounds = context->get(SoundCount);
     for (int s = 0; s < sounds; ++s)
         if (const wchar_t* const file =

@@ -17,9 +17,13 @@ wchar_t* tripleText(wchar_t* buffer, int a, int b, int c);
 wchar_t* countText(wchar_t* buffer, int value, const wchar_t* suffix);
 wchar_t* pathText(wchar_t* buffer, const wchar_t* directory, const wchar_t* file, int n);
 
-// UTF-8 form of a wide string, for the log, SDL and file names.
+// UTF-8 form of a wide string, for the log and SDL. Bytes of a file name that were not UTF-8
+// (see fileNameText) show as U+FFFD.
 #include <string>
 std::string narrow(const wchar_t* text);
 // The one place a game path becomes a file-system path: "resources\audio\x.wav" ->
-// "resources/audio/x.wav".
+// "resources/audio/x.wav". A file name read by fileNameText gets its own bytes back.
 std::string filePath(const wchar_t* path);
+// A file name as the file system gives it (bytes, normally UTF-8) as wide text. Bytes that are not
+// valid UTF-8 are kept apart, one code point each, so that filePath opens the same file.
+std::wstring fileNameText(const std::string& bytes);
