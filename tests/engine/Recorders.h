@@ -10,10 +10,10 @@ class iContext;
 
 struct Recording {
     std::vector<std::string> calls;
-    bool dialogAnswer = true;        // what show() returns
-    std::set<std::string> failing;   // "keyboard.setup", "window.setup", ...
-    std::function<void()> onFrame;   // runs in every design update
-    std::vector<bool> dialogAnswers; // answers for the next shows, before dialogAnswer
+    bool dialogAnswer = true;                // what show() returns
+    std::set<std::string> failing;           // "keyboard.setup", "window.setup", ...
+    std::function<void()> onFrame;           // runs in every design update
+    std::vector<bool> dialogAnswers;         // answers for the next shows, before dialogAnswer
     std::function<void(iContext*)> onDialog; // runs in every show, as the player's choices
     void clear() {
         calls.clear();
