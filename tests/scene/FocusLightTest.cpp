@@ -46,6 +46,9 @@ int brightest(const char* path, int cx, int cy, int half) {
 
 TEST(FocusLight, ALightSwitchedOnAfterTwoFocusGainsInARowLights) {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X display";
+    // Held to the end of the process: the OpenGL driver stays loaded when the engine closes its
+    // window, so the leak checker can still name the driver's own caches.
+    SDL_InitSubSystem(SDL_INIT_VIDEO);
     std::filesystem::remove("lights.png");
     std::filesystem::create_directories("resources/textures");
     const std::vector<unsigned char> grey(8 * 8 * 3, 128);
