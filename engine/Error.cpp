@@ -1,5 +1,6 @@
 #include "engine/Error.h"
 
+#include "engine/Paths.h"
 #include "engine/Window.h"
 
 #include <cstdio>
@@ -20,7 +21,7 @@ void error(const wchar_t* text, const wchar_t* extra) {
 
 void logError(const wchar_t* text) {
     // Opened and closed per line so that each message survives a crash or a kill.
-    FILE* const log = std::fopen("error.log", "a");
+    FILE* const log = std::fopen(logFile().c_str(), "a");
     if (!log)
         return;
     const std::string line = narrow(text);
@@ -205,10 +206,13 @@ std::string filePath(const wchar_t* path) {
     for (char& c : out)
         if (c == '\\')
             c = '/';
+    // An installed game reads its data beside its binary, wherever it was started from.
+    if (!dataDirectory().empty() && !out.empty() && out[0] != '/')
+        out = dataDirectory() + "/" + out;
     return out;
 }
 
-std::wstring fileNameText(const std::string& bytes) {
+std::wstring fromUtf8(const std::string& bytes) {
     std::wstring out;
     for (size_t i = 0; i < bytes.size();) {
         unsigned long code = 0;

@@ -4,7 +4,8 @@
 // Shows the message over the application window (when there is one) and appends it to "error.log".
 // extra, when not null, follows text directly.
 void error(const wchar_t* text, const wchar_t* extra = nullptr);
-// Appends one line to "error.log" in the working directory; an unwritable log is skipped silently.
+// Appends one line to "error.log" (in the working directory, or in the user's state folder when the
+// game is installed); an unwritable log is skipped silently.
 void logError(const wchar_t* text);
 
 // Capacity n means at most n characters plus the terminator.
@@ -18,12 +19,13 @@ wchar_t* countText(wchar_t* buffer, int value, const wchar_t* suffix);
 wchar_t* pathText(wchar_t* buffer, const wchar_t* directory, const wchar_t* file, int n);
 
 // UTF-8 form of a wide string, for the log and SDL. Bytes of a file name that were not UTF-8
-// (see fileNameText) show as U+FFFD.
+// (see fromUtf8) show as U+FFFD.
 #include <string>
 std::string narrow(const wchar_t* text);
 // The one place a game path becomes a file-system path: "resources\audio\x.wav" ->
-// "resources/audio/x.wav". A file name read by fileNameText gets its own bytes back.
+// "resources/audio/x.wav", inside the installed data folder when there is one. A file name read by
+// fromUtf8 gets its own bytes back.
 std::string filePath(const wchar_t* path);
-// A file name as the file system gives it (bytes, normally UTF-8) as wide text. Bytes that are not
-// valid UTF-8 are kept apart, one code point each, so that filePath opens the same file.
-std::wstring fileNameText(const std::string& bytes);
+// Wide form of UTF-8 text (file names, the settings file). Bytes that are not valid UTF-8 are kept
+// apart, one code point each, so that a file name read here opens the same file in filePath.
+std::wstring fromUtf8(const std::string& bytes);

@@ -105,7 +105,7 @@ TEST(Damaged, EachBadSoundIsReportedOnceAndTheGameGoesOn) {
             // The same file as the looping background and as a positioned sound.
             iSound* const ambient = CreateSound(L"background.wav", AMBIENT_SOUND, true, true, 0);
             CreateSound(L"background.wav", LOCAL_SOUND, true, true, 0);
-            CreateSound(fileNameText(GOOD_FILE).c_str(), AMBIENT_SOUND, true, true, 0);
+            CreateSound(fromUtf8(GOOD_FILE).c_str(), AMBIENT_SOUND, true, true, 0);
             onset = rig.elapsed();
             rig.play(100);
             // Focus lost and regained, three times, and the sound toggled off and on again.

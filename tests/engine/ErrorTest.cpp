@@ -72,11 +72,11 @@ TEST(FileNames, InvalidBytesShowAsReplacementAndKeepTheirBytes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes);
-        const std::wstring name = fileNameText(c.bytes);
+        const std::wstring name = fromUtf8(c.bytes);
         EXPECT_EQ(narrow(name.c_str()), c.shown);
         EXPECT_EQ(filePath((L"resources\\audio\\" + name).c_str()), "resources/audio/" + c.bytes);
     }
-    EXPECT_EQ(fileNameText("caf\xC3\xA9"), L"caf\u00E9");
+    EXPECT_EQ(fromUtf8("caf\xC3\xA9"), L"caf\u00E9");
 }
 
 TEST(WideStrings, CopyAndAppendNeverPassTheirCapacity) {
