@@ -287,7 +287,10 @@ void UserDialog::populateSounds(DialogHandle dialog) {
     const int files = dialog->count(SOUND_FILE_LIST);
     for (int s = 0; s < sounds; ++s) {
         const wchar_t* const configured = context->getString(SoundFiles, s);
-        int position = 0;
+        // A sound whose file is not in the folder keeps it and shows no file: the game then
+        // reports the missing file once and leaves that sound silent, rather than play another
+        // file in its place.
+        int position = LIST_ERROR;
         for (int f = 0; f < files; ++f)
             if (std::wstring(dialog->itemText(SOUND_FILE_LIST, f)) == configured) {
                 position = f;
@@ -416,7 +419,8 @@ bool UserDialog::store(DialogHandle dialog) {
     if (dialog->selection(ACTION_LIST) != LIST_ERROR)
         actionIndex = dialog->selection(ACTION_LIST);
 
-    // Sounds. A sound whose file item does not exist (an empty directory) keeps its file.
+    // Sounds. A sound without a file item (missing from the folder, or an empty folder) keeps its
+    // file.
     const int sounds = context->get(SoundCount);
     for (int s = 0; s < sounds; ++s)
         if (const wchar_t* const file =

@@ -184,10 +184,13 @@ TEST_F(UserDialogTest, TheNoticeNamesTheBoundKeys) {
     EXPECT_EQ(lines[3], L"Answer the riddles with the keys 1, 2, 3 and 0.");
 }
 
-TEST_F(UserDialogTest, SoundFilesAreListedByNameAndAMissingFileShowsTheFirst) {
+// A sound whose file is not in the folder shows no file and keeps its own, so the game reports
+// that file instead of playing another in its place; the player may still choose one.
+TEST_F(UserDialogTest, SoundFilesAreListedByNameAndAMissingFileIsKept) {
     makeSoundFiles({"gameover.wav", "Zed.wav", "background.wav", "alarm.wav"});
     std::filesystem::create_directories("resources/audio/folder.wav");
     context->setString(SoundFiles, 1, L"missing.wav");
+    context->setString(SoundFiles, 4, L"gone.wav");
     context->setString(SoundFiles, 5, L"GAMEOVER.wav"); // the files are matched exactly
 
     OpenDialog dialog;
@@ -200,16 +203,39 @@ TEST_F(UserDialogTest, SoundFilesAreListedByNameAndAMissingFileShowsTheFirst) {
     EXPECT_EQ(selectedText(d, SOUND_FILE_LIST), L"background.wav");
 
     dialog.choose(SOUND_LIST, L"Discrete");
-    EXPECT_EQ(selectedText(d, SOUND_FILE_LIST), L"alarm.wav");
+    EXPECT_EQ(d.selection(SOUND_FILE_LIST), LIST_ERROR) << "no file stands in for a missing one";
     dialog.choose(SOUND_LIST, L"Object");
     dialog.choose(SOUND_FILE_LIST, L"Zed.wav");
+    dialog.choose(SOUND_LIST, L"Local Right");
+    EXPECT_EQ(d.selection(SOUND_FILE_LIST), LIST_ERROR);
+    dialog.choose(SOUND_FILE_LIST, L"alarm.wav");
 
     dialog.go();
     ASSERT_TRUE(d.ended);
     EXPECT_STREQ(context->getString(SoundFiles, 0), L"background.wav");
-    EXPECT_STREQ(context->getString(SoundFiles, 1), L"alarm.wav");
+    EXPECT_STREQ(context->getString(SoundFiles, 1), L"missing.wav");
     EXPECT_STREQ(context->getString(SoundFiles, 2), L"Zed.wav");
-    EXPECT_STREQ(context->getString(SoundFiles, 5), L"alarm.wav");
+    EXPECT_STREQ(context->getString(SoundFiles, 4), L"alarm.wav") << "the player's choice";
+    EXPECT_STREQ(context->getString(SoundFiles, 5), L"GAMEOVER.wav");
+    EXPECT_TRUE(recordedBoxes.empty()) << "the game reports the missing file when it plays it";
+}
+
+// A file name that is not UTF-8 is listed with U+FFFD for its stray bytes, and the name stored
+// for the game still opens that file.
+TEST_F(UserDialogTest, AFileNameThatIsNotUtf8IsListedReadablyAndKeepsItsBytes) {
+    makeSoundFiles({"a\xE9_background.wav", "b.wav"});
+    OpenDialog dialog;
+    DialogModel& d = dialog.model;
+    ASSERT_EQ(d.count(SOUND_FILE_LIST), 2);
+    EXPECT_EQ(narrow(d.itemText(SOUND_FILE_LIST, 0)), "a\xEF\xBF\xBD_background.wav")
+        << "as the list shows it";
+    dialog.input.choose(SOUND_FILE_LIST, 0);
+    dialog.go();
+    ASSERT_TRUE(d.ended);
+    const std::wstring stored = context->getString(SoundFiles, 0);
+    const std::string path = filePath((L"resources\\audio\\" + stored).c_str());
+    EXPECT_EQ(path, "resources/audio/a\xE9_background.wav");
+    EXPECT_TRUE(std::filesystem::is_regular_file(path));
 }
 
 TEST_F(UserDialogTest, EmptyOrMissingAudioDirectoryKeepsTheSoundFiles) {

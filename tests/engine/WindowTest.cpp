@@ -5,6 +5,7 @@
 #include "Recorders.h"
 
 #include "engine/Engine.h"
+#include "engine/Error.h"
 #include "engine/Events.h"
 #include "engine/Framework.h"
 #include "engine/Window.h"
@@ -243,6 +244,49 @@ TEST_F(WindowTest, F1WithACancelledDialogStaysSuspendedUntilActivated) {
     ASSERT_NE(restored, afterCancel.end()) << "activating the window restores the engine";
     EXPECT_EQ(std::find(second, restored, "design.update"), restored);
     EXPECT_NE(std::find(restored, afterCancel.end(), "design.update"), afterCancel.end());
+}
+
+// After the graphics card fails at a reconfiguration the new window takes no frame, not even when
+// it gains the focus, yet F1 still reconfigures and Escape still ends the game.
+TEST_F(WindowTest, AfterAFailedGraphicsCardF1AndEscapeStillWork) {
+    SDL_Window* const other = SDL_CreateWindow("other", 0, 0, 100, 100, 0);
+    ASSERT_NE(other, nullptr);
+    std::vector<std::string> boxes;
+    static std::vector<std::string>* shown = nullptr;
+    shown = &boxes;
+    const MessageBoxPresenter previous = setMessageBoxPresenter(
+        [](WindowHandle, const wchar_t*, const wchar_t* text) { shown->push_back(narrow(text)); });
+    int shows = 0;
+    // The second dialog's choice has no graphics card; the third's has one again.
+    recording().onDialog = [&shows](iContext*) {
+        if (++shows == 2)
+            recording().failing.insert("display.setup");
+        else
+            recording().failing.clear();
+    };
+    Framework framework(nullptr, 1);
+    quitAfter(20000);
+    inBackground("sleep 0.5; " + keyToGame("F1") + "; sleep 0.5; xdotool windowfocus --sync " +
+                 std::to_string(xWindow(other)) + "; sleep 0.3; " + keyToGame("F1") +
+                 "; sleep 1; " + keyToGame("Escape"));
+    EXPECT_EQ(framework.run(), 0) << "Escape, not the deadline";
+    setMessageBoxPresenter(previous);
+    SDL_DestroyWindow(other);
+
+    EXPECT_EQ(boxes,
+              std::vector<std::string>{"Engine::84 Failed to reset the GraphicsCard Component"});
+    EXPECT_EQ(count("dialog.show"), 3);
+    const auto& calls = recording().calls;
+    const auto initial = std::find(calls.begin(), calls.end(), "display.setup");
+    ASSERT_NE(initial, calls.end());
+    const auto failing = std::find(initial + 1, calls.end(), "display.setup");
+    ASSERT_NE(failing, calls.end());
+    const auto third = std::find(failing + 1, calls.end(), "dialog.show");
+    ASSERT_NE(third, calls.end()) << "F1 reconfigures after the failure";
+    EXPECT_EQ(std::find(failing, third, "design.update"), third)
+        << "no frame without a graphics card, focus or not";
+    EXPECT_NE(std::find(third, calls.end(), "design.update"), calls.end())
+        << "frames again after a reconfiguration that works";
 }
 
 } // namespace
