@@ -11,12 +11,14 @@ struct Recording {
     bool dialogAnswer = true;        // what show() returns
     std::set<std::string> failing;   // "keyboard.setup", "window.setup", ...
     std::function<void()> onFrame;   // runs in every design update
+    std::function<void()> onCall;    // runs after every call is recorded
     std::vector<bool> dialogAnswers; // answers for the next shows, before dialogAnswer
     void clear() {
         calls.clear();
         dialogAnswer = true;
         failing.clear();
         onFrame = nullptr;
+        onCall = nullptr;
         dialogAnswers.clear();
     }
     // The calls recorded since the first one that starts with prefix.

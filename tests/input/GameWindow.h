@@ -28,8 +28,8 @@ class SeenEvents {
                     " @" + std::to_string(e.key.windowID);
             break;
         case SDL_MOUSEMOTION:
-            seen += "motion " + std::to_string(e.motion.xrel) + "," + std::to_string(e.motion.yrel) +
-                    " @" + std::to_string(e.motion.windowID);
+            seen += "motion " + std::to_string(e.motion.xrel) + "," +
+                    std::to_string(e.motion.yrel) + " @" + std::to_string(e.motion.windowID);
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:

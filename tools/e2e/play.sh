@@ -15,6 +15,9 @@ out=$(cd "$3" && pwd)
 # again when held past 200 ms; once it acts only once a press, a longer press is safer on a slow
 # frame.
 PRESS_MS=150
+# The game takes one key action per 200 ms of its time. Selecting a disc shows nothing, so after
+# it the next key waits out that guard and a slow frame.
+SELECT_GAP=0.6
 # The longest wait for any state the run expects: generous, for a machine busy with other work.
 DEADLINE=90
 
@@ -152,7 +155,9 @@ changeView() { # changeView NAME ACTION...
 walk() {
     local tx=$1 tz=$2 tol=${3:-10} tolz=${4:-${3:-10}} x z dx dz i
     rest || { shot unreadable; fail "position unreadable before walking to $tx $tz"; return 2; }
-    for i in $(seq 12); do
+    # A correction step moves the camera by at least one frame's walk, which depends on the frame
+    # rate: each step is measured anew from the read-back position.
+    for i in $(seq 30); do
         x=${position% *}; z=${position#* }
         dx=$((tx - x)); dz=$((tz - z))
         [ ${dx#-} -le "$tol" ] && [ ${dz#-} -le "$tolz" ] && { note "at $x $z"; return 0; }
@@ -173,12 +178,19 @@ faceBoard() { changeView "$1" xdotool mousemove_relative -- 889 0 || fail "the v
 faceAhead() { changeView "$1" xdotool mousemove_relative -- -889 0 || fail "the view did not turn back"; }
 # Presses R to bring a room's picture up (screenshot NAME).
 examine() { changeView "$1" key r; }
-# Presses each KEY in turn, waiting for the picture to change after each; the last view is
-# screenshot NAME.
+# Presses each KEY in turn, waiting for the picture to change after each but Y (select); the
+# last view is screenshot NAME.
 keys() { # keys NAME KEY...
     local name=$1 k
     shift
-    for k in "$@"; do changeView "$name" key "$k" || { fail "no change after $k"; return 1; }; done
+    for k in "$@"; do
+        if [ "$k" = y ]; then
+            key y
+            sleep "$SELECT_GAP"
+        else
+            changeView "$name" key "$k" || { fail "no change after $k"; return 1; }
+        fi
+    done
 }
 # Whether a screenshot shows BITMAP filling the window: both cut below the information panel and
 # shrunk to a coarse grid, so that only the picture's large shapes and colours count. Quiet when
