@@ -28,6 +28,7 @@ cp -rs "$(cd "$2" && pwd)" "$out/run"
 rm -f "$out/run/error.log"
 rundir=$out/run
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/common.sh"
 log=$out/play.log
 : >"$log"
 note() { echo "[$(date +%T)] $*" | tee -a "$log"; }
@@ -231,10 +232,6 @@ louder() { # louder NAME RMS_A RMS_B: A clearly above B
 past() { echo "$(elapsed) >= $1" | bc | grep -q 1; }
 # The windows of the configuration dialog on show, and whether one of them has the keyboard.
 dialogWindows() { xdotool search --onlyvisible --name '^Group Members' 2>/dev/null; }
-dialogFocused() {
-    local focus
-    focus=$(xdotool getwindowfocus 2>/dev/null) && dialogWindows | grep -qx "$focus"
-}
 dialogGone() { [ -z "$(dialogWindows)" ]; }
 gameWindow() { xdotool search --onlyvisible --name '^quorvel' >/dev/null 2>&1; }
 
