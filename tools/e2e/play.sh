@@ -154,7 +154,7 @@ changeView() { # changeView NAME ACTION...
 # Walks to within TOL (x) and TOLZ of (X, Z) facing +z, strafing for x, correcting from the
 # read-back position.
 walk() {
-    local tx=$1 tz=$2 tol=${3:-10} tolz=${4:-${3:-10}} x z dx dz i
+    local tx=$1 tz=$2 tol=${3:-10} tolz=${4:-${3:-10}} x z dx dz i blocked=
     rest || { shot unreadable; fail "position unreadable before walking to $tx $tz"; return 2; }
     # A correction step moves the camera by at least one frame's walk, which depends on the frame
     # rate: each step is measured anew from the read-back position.
@@ -164,8 +164,11 @@ walk() {
         [ ${dx#-} -le "$tol" ] && [ ${dz#-} -le "$tolz" ] && { note "at $x $z"; return 0; }
         if [ ${dx#-} -gt "$tol" ]; then
             if [ "$dx" -gt 0 ]; then hold d "$dx"; else hold a "${dx#-}"; fi
+            # Held up by a wall off the line: come back to the line's middle.
+            [ "${position% *}" = "$x" ] && blocked=1
         fi
-        if [ ${dz#-} -gt "$tolz" ]; then
+        if [ ${dz#-} -gt "$tolz" ] || { [ -n "$blocked" ] && [ ${dz#-} -gt 3 ]; }; then
+            blocked=
             if [ "$dz" -gt 0 ]; then hold w "$dz"; else hold s "${dz#-}"; fi
         fi
         # A picture behind the panel hides the read-out: keep what is on show at once.
@@ -280,12 +283,13 @@ if [ "$mode" = dialog ]; then
         b=$(awk '{print $14 + $15}' "/proc/$game/stat")
         echo $((b - a))
     }
-    # Fails with WHY unless KEY moves the camera ahead by most of the 100 units it was held for.
+    # Fails with WHY unless KEY moves the camera clearly ahead in the time of 100 units: a quarter
+    # of that at least, since the frames that see the key go down and up may each be slow.
     expectMoves() {
         local a
         a=$(advance "$1")
         note "$1 moves the camera ahead by $a"
-        [ "$a" != unreadable ] && [ "$a" -ge 60 ] || fail "$2 ($a)"
+        [ "$a" != unreadable ] && [ "$a" -ge 25 ] || fail "$2 ($a)"
     }
     expectMoves w "W does not move the camera"
 
