@@ -24,6 +24,8 @@ namespace {
 
 void note(const std::string& call) {
     recording().calls.push_back(call);
+    if (recording().onCall)
+        recording().onCall();
 }
 bool succeeds(const std::string& call) {
     note(call);

@@ -13,6 +13,7 @@ struct Recording {
     bool dialogAnswer = true;                // what show() returns
     std::set<std::string> failing;           // "keyboard.setup", "window.setup", ...
     std::function<void()> onFrame;           // runs in every design update
+    std::function<void()> onCall;            // runs after every call is recorded
     std::vector<bool> dialogAnswers;         // answers for the next shows, before dialogAnswer
     std::function<void(iContext*)> onDialog; // runs in every show, as the player's choices
     void clear() {
@@ -20,6 +21,7 @@ struct Recording {
         dialogAnswer = true;
         failing.clear();
         onFrame = nullptr;
+        onCall = nullptr;
         dialogAnswers.clear();
         onDialog = nullptr;
     }
