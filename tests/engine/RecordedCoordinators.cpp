@@ -11,7 +11,7 @@
 namespace {
 
 void note(const std::string& call) {
-    recording().calls.push_back(call);
+    recording().note(call);
 }
 bool succeeds(const std::string& call) {
     note(call);

@@ -23,9 +23,7 @@ std::vector<std::string> Recording::from(const std::string& first) const {
 namespace {
 
 void note(const std::string& call) {
-    recording().calls.push_back(call);
-    if (recording().onCall)
-        recording().onCall();
+    recording().note(call);
 }
 bool succeeds(const std::string& call) {
     note(call);

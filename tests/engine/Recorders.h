@@ -16,6 +16,12 @@ struct Recording {
     std::function<void()> onCall;            // runs after every call is recorded
     std::vector<bool> dialogAnswers;         // answers for the next shows, before dialogAnswer
     std::function<void(iContext*)> onDialog; // runs in every show, as the player's choices
+    // Every recorder's call goes through here, so that a test may act on it as it is made.
+    void note(const std::string& call) {
+        calls.push_back(call);
+        if (onCall)
+            onCall();
+    }
     void clear() {
         calls.clear();
         dialogAnswer = true;

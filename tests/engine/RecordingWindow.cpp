@@ -19,7 +19,7 @@ namespace {
 iWindow* address = nullptr;
 
 void note(const std::string& call) {
-    recording().calls.push_back(call);
+    recording().note(call);
 }
 
 class RecordingWindow : public iWindow {

@@ -82,40 +82,63 @@ const std::string FOCUS_GAME =
 
 // A player at the keyboard, outside the game: each step's script starts once the engine has made
 // the step's calls (counted from the previous step on) and, where the step says so, SDL has given
-// the keyboard to the game window. The calls are looked at as they are made, so no step waits a
-// fixed time for the game to get somewhere.
+// the keyboard to the game window, or has taken it away from the game since the previous step
+// started (an engine left inactive makes no call to wait for, and SDL drops a focus change that is
+// undone before it looks). The calls and window events are looked at as they come, so no step
+// waits a fixed time for the game to get somewhere.
+enum Focus { ANY_FOCUS, GAME_FOCUS, FOCUS_AWAY };
 struct Step {
     std::vector<std::string> calls;
-    bool needsFocus;
+    Focus focus;
     std::string script;
 };
+bool focusLeft = false; // the game window lost the keyboard since the last step started
+class Player;
+Player* player = nullptr; // the run's player, told of the window's events
 class Player {
     std::vector<Step> steps;
     size_t next = 0;    // the step waited for
     size_t matched = 0; // of its calls
     size_t seen = 0;    // recorded calls looked at
 
+    bool focusReady(Focus focus) const {
+        return focus == ANY_FOCUS || (focus == GAME_FOCUS && gameFocused()) ||
+               (focus == FOCUS_AWAY && focusLeft);
+    }
     void advance() {
         const auto& calls = recording().calls;
-        for (; seen < calls.size() && next < steps.size(); ++seen) {
+        while (next < steps.size()) {
             const Step& step = steps[next];
-            if (matched < step.calls.size() && calls[seen] == step.calls[matched])
-                ++matched;
-            if (matched == step.calls.size() && (!step.needsFocus || gameFocused())) {
+            if (matched == step.calls.size() && focusReady(step.focus)) {
+                focusLeft = false;
                 inBackground(step.script);
                 ++next;
                 matched = 0;
+                continue;
             }
+            if (seen >= calls.size())
+                return;
+            // Calls made while a step waits for the focus are passed over.
+            if (matched < step.calls.size() && calls[seen] == step.calls[matched])
+                ++matched;
+            ++seen;
         }
     }
 
 public:
     explicit Player(std::vector<Step> steps_) : steps(std::move(steps_)) {
+        focusLeft = false;
         recording().onCall = [this] { advance(); };
+        player = this;
     }
-    ~Player() { recording().onCall = nullptr; }
+    ~Player() {
+        recording().onCall = nullptr;
+        player = nullptr;
+    }
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
+    // A window event may be what a waiting step needs.
+    void onEvent() { advance(); }
     std::string progress() const {
         return std::to_string(next) + " of " + std::to_string(steps.size()) + " steps started";
     }
@@ -154,6 +177,10 @@ struct EventLog : iEventSink {
                     std::to_string(e.window.windowID) + " ";
         else if (e.type != SDL_MOUSEMOTION)
             seen += "type" + std::to_string(e.type) + "/" + std::to_string(e.user.code) + " ";
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+            focusLeft = true;
+        if (player)
+            player->onEvent();
     }
 };
 EventLog eventLog;
@@ -228,7 +255,7 @@ TEST_F(WindowTest, OpensWithItsCaptionAndSizesInAWindowAndFullScreen) {
 TEST_F(WindowTest, EscapeEndsTheGameWithZero) {
     Framework framework(nullptr, 1);
     quitAfter(RUN_DEADLINE);
-    Player player({{FRAME, true, key("Escape")}});
+    Player player({{FRAME, GAME_FOCUS, key("Escape")}});
     EXPECT_EQ(framework.run(), 0) << player.progress();
     EXPECT_GT(count("design.update"), 0);
 }
@@ -238,9 +265,9 @@ TEST_F(WindowTest, LosingFocusSuspendsAndRegainingItRestores) {
     ASSERT_NE(other, nullptr);
     Framework framework(nullptr, 1);
     quitAfter(RUN_DEADLINE);
-    Player player({{FRAME, true, focus(other)},
-                   {{"keyboard.suspend"}, false, FOCUS_GAME},
-                   {{"keyboard.restore", "design.update"}, true, key("Escape")}});
+    Player player({{FRAME, GAME_FOCUS, focus(other)},
+                   {{"keyboard.suspend"}, ANY_FOCUS, FOCUS_GAME},
+                   {{"keyboard.restore", "design.update"}, GAME_FOCUS, key("Escape")}});
     EXPECT_EQ(framework.run(), 0) << player.progress();
     SDL_DestroyWindow(other);
 
@@ -260,8 +287,8 @@ TEST_F(WindowTest, F1SuspendsThenReconfiguresInANewWindow) {
     recording().dialogAnswers = {true, true};
     Framework framework(nullptr, 1);
     quitAfter(RUN_DEADLINE);
-    Player player(
-        {{FRAME, true, key("F1")}, {{"design.reset", "design.update"}, true, key("Escape")}});
+    Player player({{FRAME, GAME_FOCUS, key("F1")},
+                   {{"design.reset", "design.update"}, GAME_FOCUS, key("Escape")}});
     EXPECT_EQ(framework.run(), 0) << player.progress();
     const auto afterF1 = recording().from("hud.suspend");
     ASSERT_FALSE(afterF1.empty());
@@ -281,9 +308,10 @@ TEST_F(WindowTest, F1WithACancelledDialogStaysSuspendedUntilActivated) {
     quitAfter(RUN_DEADLINE);
     // Cancelled, the dialog leaves the game window with the focus: activating it takes the focus
     // away and back.
-    Player player({{FRAME, true, key("F1")},
-                   {{"dialog.show"}, false, focus(other) + " && " + FOCUS_GAME},
-                   {{"keyboard.restore", "design.update"}, true, key("Escape")}});
+    Player player({{FRAME, GAME_FOCUS, key("F1")},
+                   {{"dialog.show"}, ANY_FOCUS, focus(other)},
+                   {{}, FOCUS_AWAY, FOCUS_GAME},
+                   {{"keyboard.restore", "design.update"}, GAME_FOCUS, key("Escape")}});
     EXPECT_EQ(framework.run(), 0) << player.progress();
     SDL_DestroyWindow(other);
 
@@ -319,11 +347,15 @@ TEST_F(WindowTest, AfterAFailedGraphicsCardF1AndEscapeStillWork) {
             recording().failing.clear();
     };
     Framework framework(nullptr, 1);
-    quitAfter(20000);
-    inBackground("sleep 0.5; " + keyToGame("F1") + "; sleep 0.5; xdotool windowfocus --sync " +
-                 std::to_string(xWindow(other)) + "; sleep 0.3; " + keyToGame("F1") +
-                 "; sleep 1; " + keyToGame("Escape"));
-    EXPECT_EQ(framework.run(), 0) << "Escape, not the deadline";
+    quitAfter(RUN_DEADLINE);
+    // F1 into the failing choice; then the focus leaves and comes back (which must not wake the
+    // engine) and F1 again into a working one; Escape once its frames run.
+    Player player({{FRAME, GAME_FOCUS, key("F1")},
+                   {{"dialog.show", "display.setup"}, ANY_FOCUS, focus(other)},
+                   {{}, FOCUS_AWAY, FOCUS_GAME},
+                   {{}, GAME_FOCUS, key("F1")},
+                   {{"dialog.show", "display.setup", "design.update"}, GAME_FOCUS, key("Escape")}});
+    EXPECT_EQ(framework.run(), 0) << "Escape, not the deadline; " << player.progress();
     setMessageBoxPresenter(previous);
     SDL_DestroyWindow(other);
 
