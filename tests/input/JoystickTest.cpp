@@ -2,7 +2,7 @@
 // test, read by the component through the SDL joystick API.
 #include "input/Joystick.h"
 #include "GameWindow.h"
-#include "VirtualPad.h"
+#include "tools/pilot/VirtualPad.h"
 
 #include <cstdio>
 #include <string>

@@ -1,7 +1,7 @@
 // The whole game with a game pad: the real engine, its dialog and its main loop, a virtual pad
 // chosen in the dialog by a player from outside (xdotool), and a pilot on the game's own thread
 // that steers with the sticks and presses the pad's buttons between frames, as a player would.
-#include "VirtualPad.h"
+#include "tools/pilot/VirtualPad.h"
 
 #include "dialog/UserDialog.h"
 #include "engine/Context.h"
@@ -32,11 +32,6 @@ void recordBox(WindowHandle, const wchar_t*, const wchar_t* text) {
 
 const Vector START{-145, 90, -50};
 const Vector ZOMBIE_SPOT{156, 90, 62}; // the middle of the zombie room's examine zone
-
-float degreesBetween(const Vector& from, float toX, float toZ) {
-    const double a = std::atan2(toX, toZ) - std::atan2(from.x, from.z);
-    return static_cast<float>(std::remainder(a, 2 * M_PI) * 180 / M_PI);
-}
 
 // Plays the game with the pad, one step after another, each ending in a state of the game.
 class Pilot : public iEventSink {
@@ -94,18 +89,14 @@ public:
             step = STEERING;
             break;
         case STEERING: { // on to the zombie room, turning and walking with the sticks
-            const float dx = ZOMBIE_SPOT.x - p.x, dz = ZOMBIE_SPOT.z - p.z;
-            const float distance = std::sqrt(dx * dx + dz * dz);
-            if (distance < 4) {
+            const Steering s = steerTowards(p.x, p.z, h.x, h.z, ZOMBIE_SPOT.x, ZOMBIE_SPOT.z);
+            if (s.distance < 4) {
                 sticks(0, 0, 0, 0);
                 SDL_JoystickSetVirtualButton(pad, RAW_A, SDL_PRESSED);
                 step = EXAMINING;
                 break;
             }
-            const float off = degreesBetween(h, dx, dz);
-            const int turn = static_cast<int>(std::fmax(-1, std::fmin(1, off / 30)) * 32767);
-            const float speed = std::fabs(off) > 20 ? 0 : std::fmin(1, 0.1f + distance / 60);
-            sticks(0, static_cast<int>(-speed * 32767), turn, 0);
+            sticks(0, s.walk, s.turn, 0);
             break;
         }
         case EXAMINING: // the south button examines: the puzzle comes up and the view is held

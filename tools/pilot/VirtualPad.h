@@ -4,6 +4,7 @@
 // controller read raw would press the wrong buttons and walk with the wrong stick.
 #include <SDL.h>
 
+#include <cmath>
 #include <string>
 
 // Raw axes and buttons of the pad, as its mapping places them.
@@ -47,4 +48,37 @@ inline int attachVirtualPad(const char* name) {
     if (SDL_GameControllerAddMapping(mapping.c_str()) < 0)
         return -1;
     return SDL_IsGameController(index) ? index : -1;
+}
+
+// Stick deflections, in raw travel, that take a player at p looking along h towards (x, z): turn
+// first, then walk. Both are gentle enough that even a slow frame (a stick acts for the whole
+// frame) does not overshoot: the turn per frame stays below the angle off, the step below the
+// distance left, down to frames of about a second.
+struct Steering {
+    int walk; // left stick y: negative walks forward
+    int turn; // right stick x: positive turns right
+    float distance;
+};
+inline int turnFor(double degreesOff) {
+    if (std::fabs(degreesOff) < 1)
+        return 0;
+    // At least 6 % deflection, beyond the dead zone; full deflection turns 120 degrees a second.
+    const double k = std::fmax(0.06, std::fmin(1, std::fabs(degreesOff) / 150));
+    return static_cast<int>(std::copysign(k, degreesOff) * 32767);
+}
+inline double degreesOff(double hx, double hz, double wanted) {
+    return std::remainder(wanted - std::atan2(hx, hz), 2 * M_PI) * 180 / M_PI;
+}
+inline Steering steerTowards(float px, float pz, float hx, float hz, float x, float z) {
+    const float dx = x - px, dz = z - pz;
+    const float distance = std::sqrt(dx * dx + dz * dz);
+    const double off = degreesOff(hx, hz, std::atan2(dx, dz));
+    // Full deflection walks 250 units a second.
+    const double speed = std::fabs(off) > 10 ? 0 : std::fmax(0.06, std::fmin(1, distance / 300));
+    return {static_cast<int>(-speed * 32767), turnFor(off), distance};
+}
+// Right stick x that turns a player looking along h to the heading angle (degrees from +z towards
+// +x); 0 once within a degree.
+inline int turnTowards(float hx, float hz, double degrees) {
+    return turnFor(degreesOff(hx, hz, degrees * M_PI / 180));
 }
