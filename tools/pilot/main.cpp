@@ -2,8 +2,10 @@
 // game-over picture, and takes screenshots of the room pictures and the endings on the way. The
 // pilot acts between frames and waits for states, never for a guess at how long a frame takes, so
 // it plays the same on an idle and on a busy machine. Screenshots are of the whole X screen.
-// Usage (in the run directory, under an X display): quorvel_pilot OUTDIR [--screen]
-//   --screen chooses the display's full screen in the dialog instead of a window.
+// Usage (in the run directory, under an X display): quorvel_pilot OUTDIR [--screen] [--gameover]
+//   --screen chooses the display's full screen in the dialog instead of a window; --gameover
+//   stands at the start until the time runs out instead of escaping (an escape ends the game
+//   before its time limit can).
 #include "tools/pilot/VirtualPad.h"
 
 #include "dialog/UserDialog.h"
@@ -183,7 +185,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     outDir = argv[1];
-    const bool screen = argc > 2 && std::strcmp(argv[2], "--screen") == 0;
+    bool screen = false, gameover = false;
+    for (int i = 2; i < argc; ++i) {
+        screen = screen || std::strcmp(argv[i], "--screen") == 0;
+        gameover = gameover || std::strcmp(argv[i], "--gameover") == 0;
+    }
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         return 1;
     const int index = attachVirtualPad("Pilot Pad");

@@ -1,8 +1,8 @@
 #!/bin/bash
 # Plays the game with the pilot under a private Xvfb of the given size and keeps its screenshots.
-# Usage: shots.sh RUN_DIR OUTDIR WIDTHxHEIGHT [--screen]
+# Usage: shots.sh RUN_DIR OUTDIR WIDTHxHEIGHT [--screen] [--gameover]
 #   1280x800 plays in the game's window (which fills that screen), 1920x1080 --screen plays full
-#   screen at 16:9.
+#   screen at 16:9; --gameover waits for the time limit instead of escaping.
 set -u
 mkdir -p "$2"
 out=$(cd "$2" && pwd)
@@ -17,7 +17,7 @@ for _ in $(seq 50); do [ -s "$out/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(head -1 "$out/display")
 printf '[general]\ndrivers = null\n' >"$out/alsoft.conf"
 export ALSOFT_CONF=$out/alsoft.conf
-cd "$out/run" && ./quorvel_pilot "$out" ${4:-} 2>&1 | tee "$out/pilot.log"
+cd "$out/run" && ./quorvel_pilot "$out" "${@:4}" 2>&1 | tee "$out/pilot.log"
 status=${PIPESTATUS[0]}
 [ -s error.log ] && { echo "error.log:"; cat error.log; status=1; }
 exit "$status"
