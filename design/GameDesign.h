@@ -9,6 +9,7 @@ class iObject;
 class iLight;
 class iSound;
 class iTexture;
+class iText;
 
 // Every picture the game shows, one texture each, made on first use and reused from then on.
 enum Picture : int {
@@ -107,6 +108,10 @@ class Design final : public iDesign {
     bool leftSoundOn = true;
     bool rightSoundOn = true;
     bool exitLightOn = false;
+    // The hint that examining works here, and what it last said (shown or not, with which key).
+    iText* examineHint = nullptr;
+    bool hintShown = false;
+    int hintKey = NO_KEY;
 
     iTexture* texture(Picture picture);
     void showPictures(Picture first, Picture second, Picture third, Picture solvedPicture);
@@ -119,6 +124,7 @@ class Design final : public iDesign {
     void gameOver(unsigned now, const Vector& p);
     void switchSound(iSound* sound, bool& on, bool wanted, unsigned now);
     void switchLight(iLight* light, bool& on, bool wanted, unsigned now);
+    void showExamineHint(const Vector& p);
 
 public:
     explicit Design(iContext* context);

@@ -259,8 +259,10 @@ int main(int argc, char** argv) {
         // Out through the exit; the endings.
         goTo(1090, 1800), goTo(1090, 1270), goTo(1470, 1270), goTo(1470, -150), goTo(438, -150),
         goTo(438, -341), locked(true), after(1500), shot("09-end"), after(11000),
-        shot("10-days-later"), until([started] { return SDL_GetTicks() - *started > 503000; }),
-        after(1500), shot("11-gameover")};
+        shot("10-days-later")};
+    if (gameover)
+        steps = {steps[0], until([started] { return SDL_GetTicks() - *started > 503000; }),
+                 after(1500), shot("11-gameover")};
     Pilot pilot(std::move(steps));
     iEngine* const engine = CreateEngine(nullptr, SHOW_NORMAL, context);
     dialogPlayer.join();
