@@ -1,6 +1,7 @@
 #include "dialog/UserDialog.h"
 
 #include "dialog/DialogView.h"
+#include "dialog/Settings.h"
 #include "engine/Engine.h"
 #include "engine/Error.h"
 #include "engine/Events.h"
@@ -27,37 +28,13 @@ constexpr const wchar_t* NO_CONTROLLER_ITEM = L"No Controller";
 iUserDialog* dialogAddress = nullptr;
 bool firstFocus = true;
 std::wstring soundDirectory = L"resources\\audio";
+std::string settingsPath; // empty: the choices last as long as the process
 
 void showDialogBox(WindowHandle owner, const wchar_t* caption, const wchar_t* text) {
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, narrow(caption).c_str(), narrow(text).c_str(),
                              owner);
 }
 MessageBoxPresenter dialogPresenter = showDialogBox;
-
-// File names arrive from the file system as UTF-8.
-std::wstring fromUtf8(const std::string& text) {
-    std::wstring out;
-    for (size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        int extra = 0;
-        unsigned long code = c;
-        if (c >= 0xF0) {
-            extra = 3;
-            code = c & 0x07;
-        } else if (c >= 0xE0) {
-            extra = 2;
-            code = c & 0x0F;
-        } else if (c >= 0xC0) {
-            extra = 1;
-            code = c & 0x1F;
-        }
-        ++i;
-        for (int k = 0; k < extra && i < text.size(); ++k, ++i)
-            code = (code << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
-        out += static_cast<wchar_t>(code);
-    }
-    return out;
-}
 
 bool lessByName(const std::wstring& a, const std::wstring& b) {
     const auto lower = [](wchar_t c) { return std::towlower(static_cast<wint_t>(c)); };
@@ -104,8 +81,13 @@ class UserDialog : public iUserDialog {
     int actionIndex = 0;
     int soundIndex = 0;
     int controllerFlags = 0;
+    bool settingsAdopted = false;
 
     void showError(const wchar_t* text);
+    // The kept choices that still fit this machine become the remembered ones, once, before the
+    // lists are first filled.
+    void adoptSettings();
+    void keepSettings() const;
     // The item of the list whose text matches, or item 0 when none does.
     static void selectText(DialogHandle dialog, int list, const wchar_t* text) {
         const int found = dialog->findExact(list, text);
@@ -144,8 +126,47 @@ void UserDialog::showError(const wchar_t* text) {
     logError(text);
 }
 
+void UserDialog::adoptSettings() {
+    if (settingsAdopted || settingsPath.empty())
+        return;
+    settingsAdopted = true;
+    Settings settings = loadSettings(settingsPath, *context);
+    fitSettings(settings, *context, listFiles(soundDirectory.c_str()));
+    if (settings.display) {
+        copy(displayText, settings.display->display.c_str(), TEXT_LENGTH);
+        copy(resolutionText, settings.display->resolution.c_str(), TEXT_LENGTH);
+    }
+    if (const std::optional<Settings::Controller>& chosen = settings.controller) {
+        copy(controllerText, chosen->controller.c_str(), TEXT_LENGTH);
+        copy(triggerText, chosen->trigger.c_str(), TEXT_LENGTH);
+        controllerFlags = (chosen->reverseY ? REVERSE_FLAG : 0) + (chosen->useZ ? Z_AXIS_FLAG : 0);
+    }
+    for (size_t i = 0; i < settings.bindings.size(); ++i)
+        if (settings.bindings[i])
+            context->setBinding(static_cast<int>(i), *settings.bindings[i]);
+    for (size_t s = 0; s < settings.soundFiles.size(); ++s)
+        if (settings.soundFiles[s])
+            context->setString(SoundFiles, static_cast<int>(s), settings.soundFiles[s]->c_str());
+}
+
+void UserDialog::keepSettings() const {
+    if (settingsPath.empty())
+        return;
+    Settings settings;
+    settings.display = Settings::Display{displayText, resolutionText};
+    settings.controller =
+        Settings::Controller{controllerText, triggerText, (controllerFlags & REVERSE_FLAG) != 0,
+                             (controllerFlags & Z_AXIS_FLAG) != 0};
+    for (int i = 0; i < context->get(ActionCount); ++i)
+        settings.bindings.emplace_back(context->binding(i));
+    for (int s = 0; s < context->get(SoundCount); ++s)
+        settings.soundFiles.emplace_back(context->getString(SoundFiles, s));
+    saveSettings(settingsPath, settings, *context);
+}
+
 void UserDialog::populate(DialogHandle dialog) {
     hwnd = dialog;
+    adoptSettings();
     populateDisplays(dialog);
     populateActions(dialog);
     populateKeys(dialog);
@@ -419,6 +440,8 @@ bool UserDialog::store(DialogHandle dialog) {
             copy(triggerText, text, TEXT_LENGTH);
         controllerStored = true;
     }
+    if (displayStored && controllerStored)
+        keepSettings();
     return displayStored && controllerStored;
 }
 
@@ -469,6 +492,10 @@ MessageBoxPresenter setDialogBoxPresenter(MessageBoxPresenter presenter) {
     const MessageBoxPresenter previous = dialogPresenter;
     dialogPresenter = presenter ? presenter : showDialogBox;
     return previous;
+}
+
+void keepSettingsIn(const std::string& path) {
+    settingsPath = path;
 }
 
 void setSoundDirectory(const wchar_t* directory) {

@@ -9,6 +9,8 @@
 
 #include <SDL.h>
 
+#include <string>
+
 // The open dialog, as the dialog's operations address it.
 using DialogHandle = DialogModel*;
 
@@ -61,6 +63,11 @@ bool isDialogEvent(const SDL_Event& event, Uint32 dialogWindowId);
 // How "Dialog Error" boxes are shown over the dialog. Tests record them instead so that no modal
 // box is left open; the game always uses the real one.
 MessageBoxPresenter setDialogBoxPresenter(MessageBoxPresenter presenter);
+
+// Keeps the choices between runs in the settings file at path: the dialog adopts those that still
+// fit before its lists are first filled, and writes them all at every successful "Go". Without a
+// file (the default, and every test's) the choices last as long as the process.
+void keepSettingsIn(const std::string& path);
 
 // The directory whose files are offered as sounds: "resources\audio" unless a test points the
 // listing elsewhere (for a name too long to list).

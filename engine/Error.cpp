@@ -1,5 +1,6 @@
 #include "engine/Error.h"
 
+#include "engine/Paths.h"
 #include "engine/Window.h"
 
 #include <cstdio>
@@ -19,7 +20,7 @@ void error(const wchar_t* text, const wchar_t* extra) {
 
 void logError(const wchar_t* text) {
     // Opened and closed per line so that each message survives a crash or a kill.
-    FILE* const log = std::fopen("error.log", "a");
+    FILE* const log = std::fopen(logFile().c_str(), "a");
     if (!log)
         return;
     const std::string line = narrow(text);
@@ -130,10 +131,37 @@ std::string narrow(const wchar_t* text) {
     return out;
 }
 
+std::wstring fromUtf8(const std::string& text) {
+    std::wstring out;
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        int extra = 0;
+        unsigned long code = c;
+        if (c >= 0xF0) {
+            extra = 3;
+            code = c & 0x07;
+        } else if (c >= 0xE0) {
+            extra = 2;
+            code = c & 0x0F;
+        } else if (c >= 0xC0) {
+            extra = 1;
+            code = c & 0x1F;
+        }
+        ++i;
+        for (int k = 0; k < extra && i < text.size(); ++k, ++i)
+            code = (code << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
+        out += static_cast<wchar_t>(code);
+    }
+    return out;
+}
+
 std::string filePath(const wchar_t* path) {
     std::string out = narrow(path);
     for (char& c : out)
         if (c == '\\')
             c = '/';
+    // An installed game reads its data beside its binary, wherever it was started from.
+    if (!dataDirectory().empty() && !out.empty() && out[0] != '/')
+        out = dataDirectory() + "/" + out;
     return out;
 }

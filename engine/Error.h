@@ -4,7 +4,8 @@
 // Shows the message over the application window (when there is one) and appends it to "error.log".
 // extra, when not null, follows text directly.
 void error(const wchar_t* text, const wchar_t* extra = nullptr);
-// Appends one line to "error.log" in the working directory; an unwritable log is skipped silently.
+// Appends one line to "error.log" (in the working directory, or in the user's state folder when the
+// game is installed); an unwritable log is skipped silently.
 void logError(const wchar_t* text);
 
 // Capacity n means at most n characters plus the terminator.
@@ -20,6 +21,8 @@ wchar_t* pathText(wchar_t* buffer, const wchar_t* directory, const wchar_t* file
 // UTF-8 form of a wide string, for the log, SDL and file names.
 #include <string>
 std::string narrow(const wchar_t* text);
+// Wide form of UTF-8 text (file names, the settings file).
+std::wstring fromUtf8(const std::string& text);
 // The one place a game path becomes a file-system path: "resources\audio\x.wav" ->
-// "resources/audio/x.wav".
+// "resources/audio/x.wav", inside the installed data folder when there is one.
 std::string filePath(const wchar_t* path);

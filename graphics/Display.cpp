@@ -19,7 +19,7 @@ constexpr int MIN_WIDTH = 1280;
 constexpr int MIN_HEIGHT = 800;
 constexpr int WINDOWED_WIDTH = 1280;
 constexpr int WINDOWED_HEIGHT = 800;
-constexpr const char* LEVEL_FILE = "ostrum_levelv8.X";
+constexpr const wchar_t* LEVEL_FILE = L"ostrum_levelv8.X";
 constexpr unsigned OPAQUE_BLACK = 0xFF000000;
 constexpr unsigned CLEAR_COLOUR = 0xFFC8C8C8;
 constexpr float FIELD_OF_VIEW = 0.9f;
@@ -326,7 +326,7 @@ bool Display::setup(WindowHandle hwnd) {
 void Display::loadLevel() {
     freeLevel();
     char reason[512] = {};
-    levelMesh = device->loadMesh(LEVEL_FILE, reason, sizeof reason);
+    levelMesh = device->loadMesh(filePath(LEVEL_FILE).c_str(), reason, sizeof reason);
     if (!levelMesh) {
         // The game goes on without a level; say why, as the loader knows it.
         wchar_t extra[600];

@@ -2,8 +2,10 @@
 // A shared store filled as the display and joystick enumerations fill it, an engine that runs
 // that enumeration when the dialog interrogates it, a sound directory of chosen files, and a
 // recorder for the dialog's error boxes.
+#include "dialog/DialogInput.h"
 #include "dialog/UserDialog.h"
 #include "engine/Engine.h"
+#include "engine/Error.h"
 
 #include <gtest/gtest.h>
 
@@ -161,3 +163,29 @@ inline std::wstring selectedText(const DialogModel& dialog, int id) {
     const wchar_t* const text = dialog.itemText(id, dialog.selection(id));
     return text ? text : L"";
 }
+
+// The dialog as show() opens it, without a window: the procedure initialises it and the first
+// tab stop takes the focus. A dialog left open is cancelled at the end, as closing it would.
+struct OpenDialog {
+    DialogModel model = dialogTemplate();
+    DialogInput input{model};
+    explicit OpenDialog(bool focus = true) {
+        DialogProcedure(&model, DialogMessage::INIT_DIALOG);
+        if (focus)
+            input.focusFirst();
+    }
+    ~OpenDialog() {
+        if (!model.ended)
+            DialogProcedure(&model, DialogMessage::COMMAND, CANCEL_BUTTON, Notification::CLICKED);
+    }
+    OpenDialog(const OpenDialog&) = delete;
+    OpenDialog& operator=(const OpenDialog&) = delete;
+
+    // The player picks the item with this text from the list.
+    void choose(int id, const wchar_t* text) {
+        const int index = model.findExact(id, text);
+        ASSERT_NE(index, LIST_ERROR) << narrow(text);
+        input.choose(id, index);
+    }
+    void go() { input.press(GO_BUTTON); }
+};

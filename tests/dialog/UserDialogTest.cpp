@@ -10,32 +10,6 @@
 
 namespace {
 
-// The dialog as show() opens it, without a window: the procedure initialises it and the first
-// tab stop takes the focus. A dialog left open is cancelled at the end, as closing it would.
-struct OpenDialog {
-    DialogModel model = dialogTemplate();
-    DialogInput input{model};
-    explicit OpenDialog(bool focus = true) {
-        DialogProcedure(&model, DialogMessage::INIT_DIALOG);
-        if (focus)
-            input.focusFirst();
-    }
-    ~OpenDialog() {
-        if (!model.ended)
-            DialogProcedure(&model, DialogMessage::COMMAND, CANCEL_BUTTON, Notification::CLICKED);
-    }
-    OpenDialog(const OpenDialog&) = delete;
-    OpenDialog& operator=(const OpenDialog&) = delete;
-
-    // The player picks the item with this text from the list.
-    void choose(int id, const wchar_t* text) {
-        const int index = model.findExact(id, text);
-        ASSERT_NE(index, LIST_ERROR) << narrow(text);
-        input.choose(id, index);
-    }
-    void go() { input.press(GO_BUTTON); }
-};
-
 Machine twoScreens() {
     Machine m;
     m.adapters = {L"Screen A", L"Screen B"};

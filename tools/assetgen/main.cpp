@@ -1,18 +1,28 @@
-// quorvel_assetgen: writes the game's level, pictures and sounds into its run directory.
+// quorvel_assetgen: writes the game's level, pictures and sounds into its run directory, or its
+// desktop icon into an icon theme's folder.
 //   quorvel_assetgen <run directory> <espeak-ng> <sox> <scratch directory>
+//   quorvel_assetgen --icons <hicolor directory>
 // The same inputs give the same bytes on every run.
+#include "Icon.h"
 #include "Level.h"
 #include "Pictures.h"
 #include "Sounds.h"
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--icons") {
+        if (assetgen::writeIcons(argv[2]))
+            return 0;
+        std::fprintf(stderr, "assetgen: cannot write the icons into %s\n", argv[2]);
+        return 1;
+    }
     if (argc != 5) {
-        std::fprintf(stderr,
-                     "usage: quorvel_assetgen <run directory> <espeak-ng> <sox> <scratch>\n");
+        std::fprintf(stderr, "usage: quorvel_assetgen <run directory> <espeak-ng> <sox> <scratch>\n"
+                             "       quorvel_assetgen --icons <hicolor directory>\n");
         return 2;
     }
     namespace fs = std::filesystem;

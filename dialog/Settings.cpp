@@ -1,0 +1,305 @@
+#include "dialog/Settings.h"
+
+#include "dialog/DialogModel.h"
+#include "engine/Error.h"
+#include "engine/Paths.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* HEADER = "quorvel settings 1";
+constexpr size_t MAX_FILE_SIZE = 65536; // a settings file holds about one kilobyte
+constexpr int MAX_TEXT_LENGTH = STRING_LENGTH - 1;
+constexpr const char* NO_KEY_NAME = "none";
+
+std::wstring wide(const std::string& text) {
+    return fromUtf8(text);
+}
+std::wstring wide(int number) {
+    return std::to_wstring(number);
+}
+
+bool hasControlCharacter(const std::wstring& text) {
+    for (const wchar_t c : text)
+        if (c < 0x20 || c == 0x7F)
+            return true;
+    return false;
+}
+
+// "binding 12" -> 12 when prefix is "binding " and 12 < count, else -1.
+int indexAfter(const std::string& name, const std::string& prefix, int count) {
+    if (name.compare(0, prefix.size(), prefix) != 0 || name.size() == prefix.size() ||
+        name.size() > prefix.size() + 3)
+        return -1;
+    int index = 0;
+    for (size_t i = prefix.size(); i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9')
+            return -1;
+        index = index * 10 + (name[i] - '0');
+    }
+    return index < count ? index : -1;
+}
+
+int keyIndex(const std::wstring& name, const iContext& context) {
+    if (name == wide(NO_KEY_NAME))
+        return NO_KEY;
+    for (int k = 0; k < context.get(KeyCount); ++k)
+        if (equalIgnoringCase(context.getString(KeyNames, k), name.c_str()))
+            return k;
+    return -2;
+}
+
+// Whether one of count entries of table from first matches text.
+bool listed(const iContext& context, int table, int first, int count, const std::wstring& text) {
+    for (int i = first; i < first + count; ++i)
+        if (equalIgnoringCase(context.getString(table, i), text.c_str()))
+            return true;
+    return false;
+}
+
+// The index of the entry of table (first count entries) that matches text, or -1.
+int find(const iContext& context, int table, int count, const std::wstring& text) {
+    for (int i = 0; i < count; ++i) {
+        const wchar_t* const entry = context.getString(table, i);
+        if (entry[0] && equalIgnoringCase(entry, text.c_str()))
+            return i;
+    }
+    return -1;
+}
+
+void logProblem(const char* code, const std::string& path, const std::wstring& problem,
+                const wchar_t* consequence) {
+    const std::wstring line = wide(code) + wide(path) + L": " + problem + consequence;
+    logError(line.c_str());
+}
+
+bool writeAll(int file, const std::string& text) {
+    for (size_t done = 0; done < text.size();) {
+        const ssize_t n = write(file, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+std::string settingsText(const Settings& settings, const iContext& context) {
+    std::string text = "# quorvel settings: the configuration dialog's choices, written at every "
+                       "Go.\n# The format is described in docs/settings.md.\n";
+    text += HEADER;
+    text += '\n';
+    // A value the format cannot hold on one line is left out: it keeps its default next time.
+    const auto line = [&](const std::string& name, const std::wstring& value) {
+        if (hasControlCharacter(value))
+            return;
+        text += name + (value.empty() ? " =" : " = " + narrow(value.c_str())) + '\n';
+    };
+    const auto yesNo = [](bool value) { return std::wstring(value ? L"yes" : L"no"); };
+    if (settings.display) {
+        line("display", settings.display->display);
+        line("resolution", settings.display->resolution);
+    }
+    if (settings.controller) {
+        line("controller", settings.controller->controller);
+        line("trigger", settings.controller->trigger);
+        line("reverse y axis", yesNo(settings.controller->reverseY));
+        line("use z axis", yesNo(settings.controller->useZ));
+    }
+    for (size_t i = 0; i < settings.bindings.size(); ++i)
+        if (const std::optional<int> key = settings.bindings[i]) {
+            const bool named = *key >= 0 && *key < context.get(KeyCount);
+            if (named || *key == NO_KEY)
+                line("binding " + std::to_string(i),
+                     named ? context.getString(KeyNames, *key) : wide(NO_KEY_NAME));
+        }
+    for (size_t s = 0; s < settings.soundFiles.size(); ++s)
+        if (settings.soundFiles[s])
+            line("sound " + std::to_string(s), *settings.soundFiles[s]);
+    return text;
+}
+
+std::optional<Settings> readSettings(const std::string& text, const iContext& context,
+                                     std::wstring& problem) {
+    Settings settings;
+    settings.bindings.resize(static_cast<size_t>(context.get(ActionCount)));
+    settings.soundFiles.resize(static_cast<size_t>(context.get(SoundCount)));
+    std::optional<std::wstring> display, resolution, controller, trigger;
+    bool reverseY = false;
+    bool useZ = false;
+    bool headerSeen = false;
+    int number = 0;
+    for (size_t start = 0; start < text.size(); ++number) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string row = text.substr(start, end - start);
+        start = end + 1;
+        if (!row.empty() && row.back() == '\r')
+            row.pop_back();
+        if (row.empty() || row[0] == '#')
+            continue;
+        const std::wstring at = L"line " + wide(number + 1);
+        if (!headerSeen) {
+            if (row != HEADER) {
+                problem = L"it is not a quorvel settings file";
+                return std::nullopt;
+            }
+            headerSeen = true;
+            continue;
+        }
+        const size_t equals = row.find('=');
+        if (equals == std::string::npos) {
+            problem = at + L" is not a setting";
+            return std::nullopt;
+        }
+        std::string name = row.substr(0, equals);
+        while (!name.empty() && name.back() == ' ')
+            name.pop_back();
+        // The value is everything after "= ", kept as it is: names may end in blanks.
+        const size_t from =
+            equals + 1 < row.size() && row[equals + 1] == ' ' ? equals + 2 : equals + 1;
+        const std::wstring value = wide(row.substr(from));
+        if (hasControlCharacter(value) || static_cast<int>(value.size()) > MAX_TEXT_LENGTH) {
+            problem = at + L" holds a value no choice can have";
+            return std::nullopt;
+        }
+        const auto yesNo = [&](bool& flag) {
+            flag = value == L"yes";
+            if (!flag && value != L"no")
+                problem = at + L": \"" + value + L"\" is neither yes nor no";
+            return flag || value == L"no";
+        };
+        if (name == "display") {
+            display = value;
+        } else if (name == "resolution") {
+            resolution = value;
+        } else if (name == "controller") {
+            controller = value;
+        } else if (name == "trigger") {
+            trigger = value;
+        } else if (name == "reverse y axis") {
+            if (!yesNo(reverseY))
+                return std::nullopt;
+        } else if (name == "use z axis") {
+            if (!yesNo(useZ))
+                return std::nullopt;
+        } else if (const int action = indexAfter(name, "binding ", context.get(ActionCount));
+                   action >= 0) {
+            const int key = keyIndex(value, context);
+            if (key < NO_KEY) {
+                problem = at + L": \"" + value + L"\" is not a key";
+                return std::nullopt;
+            }
+            settings.bindings[static_cast<size_t>(action)] = key;
+        } else if (const int sound = indexAfter(name, "sound ", context.get(SoundCount));
+                   sound >= 0) {
+            settings.soundFiles[static_cast<size_t>(sound)] = value;
+        } else {
+            problem = at + L": \"" + wide(name) + L"\" is not a setting of this game";
+            return std::nullopt;
+        }
+    }
+    if (!headerSeen) {
+        problem = L"it is not a quorvel settings file";
+        return std::nullopt;
+    }
+    if (display)
+        settings.display = Settings::Display{*display, resolution.value_or(L"")};
+    if (controller)
+        settings.controller =
+            Settings::Controller{*controller, trigger.value_or(L""), reverseY, useZ};
+    return settings;
+}
+
+void fitSettings(Settings& settings, const iContext& context,
+                 const std::vector<std::wstring>& soundFiles) {
+    // A window, the display's default, is no adapter: it is dropped here and comes back as the
+    // default. The same holds for "No Controller".
+    if (settings.display) {
+        const int adapter =
+            find(context, Adapters, context.get(AdapterCount), settings.display->display);
+        const int modes = context.get(ModeCount);
+        const int formats = context.get(FormatCount);
+        const std::wstring& resolution = settings.display->resolution;
+        if (adapter < 0 ||
+            (!resolution.empty() &&
+             !listed(context, Modes, adapter * modes * formats, modes * formats, resolution)))
+            settings.display.reset();
+    }
+    if (settings.controller) {
+        const int controller = find(context, Controllers, context.get(ControllerCount),
+                                    settings.controller->controller);
+        const int buttons = context.get(TriggerCount);
+        if (controller < 0)
+            settings.controller.reset();
+        else if (!listed(context, Triggers, controller * buttons, buttons,
+                         settings.controller->trigger))
+            settings.controller->trigger.clear();
+    }
+    for (std::optional<std::wstring>& file : settings.soundFiles)
+        if (file && std::find(soundFiles.begin(), soundFiles.end(), *file) == soundFiles.end())
+            file.reset();
+}
+
+Settings loadSettings(const std::string& path, const iContext& context) {
+    constexpr const wchar_t* DEFAULTS = L": the dialog starts from its defaults";
+    FILE* const file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        if (errno != ENOENT)
+            logProblem("Settings::10 Could not read ", path, wide(std::strerror(errno)), DEFAULTS);
+        return {};
+    }
+    std::string text(MAX_FILE_SIZE + 1, '\0');
+    const size_t size = std::fread(text.data(), 1, text.size(), file);
+    const bool failed = std::ferror(file) != 0;
+    const int reason = errno;
+    std::fclose(file);
+    text.resize(size);
+    std::wstring problem;
+    if (failed)
+        problem = wide(std::strerror(reason));
+    else if (size > MAX_FILE_SIZE)
+        problem = L"it is longer than any settings file";
+    else if (std::optional<Settings> settings = readSettings(text, context, problem))
+        return *settings;
+    logProblem("Settings::11 Ignored the settings in ", path, problem, DEFAULTS);
+    return {};
+}
+
+bool saveSettings(const std::string& path, const Settings& settings, const iContext& context) {
+    const std::string text = settingsText(settings, context);
+    const size_t slash = path.rfind('/');
+    const std::string temporary = path + ".new";
+    std::wstring problem;
+    if (slash != std::string::npos && slash > 0 && !makeDirectories(path.substr(0, slash))) {
+        problem = L"cannot make its folder";
+    } else if (const int file =
+                   open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+               file < 0) {
+        problem = wide(std::strerror(errno));
+    } else {
+        // On the disk before the rename, so that a crash cannot leave an empty file in its place.
+        const bool written = writeAll(file, text) && fsync(file) == 0;
+        const int reason = errno;
+        if (close(file) != 0 || !written)
+            problem = wide(std::strerror(written ? errno : reason));
+        else if (std::rename(temporary.c_str(), path.c_str()) != 0)
+            problem = wide(std::strerror(errno));
+        if (!problem.empty())
+            std::remove(temporary.c_str());
+    }
+    if (problem.empty())
+        return true;
+    logProblem("Settings::20 Could not save the settings to ", path, problem, L"");
+    return false;
+}

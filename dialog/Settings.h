@@ -1,0 +1,52 @@
+#pragma once
+// The dialog's choices kept between runs, in a small text file (its format: docs/settings.md).
+// Everything here is plain logic on text, the shared store and a list of file names, apart from
+// reading and writing the file itself.
+#include "engine/Context.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// A choice that is absent was not in the file, or no longer fits this machine: it keeps its
+// default.
+struct Settings {
+    struct Display {
+        std::wstring display;    // the display list's text: an adapter, or "Run in a window"
+        std::wstring resolution; // the resolution list's text; empty when none was chosen
+    };
+    struct Controller {
+        std::wstring controller; // the controller list's text, or "No Controller"
+        std::wstring trigger;    // the trigger list's text; empty when none was chosen
+        bool reverseY = false;
+        bool useZ = false;
+    };
+    std::optional<Display> display;
+    std::optional<Controller> controller;
+    std::vector<std::optional<int>> bindings;            // key index (or NO_KEY) by action index
+    std::vector<std::optional<std::wstring>> soundFiles; // file name by sound slot
+};
+
+// The file's text for the settings, keys written by their names in context's KeyNames.
+std::string settingsText(const Settings& settings, const iContext& context);
+
+// The settings in text. A text that is not a settings file, or holds a line that is not a setting
+// of this game, gives nothing and says why in problem.
+std::optional<Settings> readSettings(const std::string& text, const iContext& context,
+                                     std::wstring& problem);
+
+// Drops each choice the machine no longer offers: a display or resolution that context's
+// Adapters and Modes do not list (the display falls back to a window), a controller that
+// Controllers does not list (a trigger it no longer has falls back alone), a sound file not among
+// soundFiles. Names match ignoring case, as the dialog matches them; file names match exactly.
+void fitSettings(Settings& settings, const iContext& context,
+                 const std::vector<std::wstring>& soundFiles);
+
+// The settings kept in path. A missing file gives none; a damaged, foreign or unreadable one gives
+// none and one line in the error log, and is left as it is.
+Settings loadSettings(const std::string& path, const iContext& context);
+
+// Writes the settings to a temporary file beside path, flushes it to the disk and renames it over
+// path, so that an interrupted write leaves the old file whole. A failure gives one line in the
+// error log and false.
+bool saveSettings(const std::string& path, const Settings& settings, const iContext& context);
