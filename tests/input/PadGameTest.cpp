@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -135,6 +136,8 @@ private:
 
 TEST(PadGame, AStickWalksAStickLooksAndAButtonExaminesTheZombieRoom) {
     setenv("ALSOFT_CONF", SILENT_CONF, 1);
+    if (const char* const config = std::getenv("XDG_CONFIG_HOME"))
+        std::filesystem::remove_all(config); // no choices kept from an earlier run
     setMessageBoxPresenter(recordBox);
     setDialogBoxPresenter(recordBox);
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();

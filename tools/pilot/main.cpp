@@ -17,6 +17,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -67,6 +68,22 @@ Step face(double degrees) {
         const int turn = turnTowards(h.x, h.z, degrees);
         sticks(0, turn);
         return turn == 0;
+    };
+}
+
+// Tilts the view until the heading's height is y (negative looks down): the right stick's y,
+// which looks down when pushed down.
+Step lookTo(float y) {
+    return [y] {
+        const float off = y - context->getVector(CameraHeading).y;
+        if (std::fabs(off) < 0.03f) {
+            SDL_JoystickSetVirtualAxis(pad, RAW_RIGHT_Y, 0);
+            return true;
+        }
+        const float k = std::fmax(0.06f, std::fmin(1.0f, std::fabs(off)));
+        SDL_JoystickSetVirtualAxis(pad, RAW_RIGHT_Y,
+                                   static_cast<Sint16>(off < 0 ? k * 32767 : -k * 32767));
+        return false;
     };
 }
 
@@ -243,10 +260,10 @@ int main(int argc, char** argv) {
         }),
         note("the game runs"), after(1500), shot("01-start"),
         // The zombie room: examine, solve, leave.
-        goTo(156, 61), face(pictures), shot("02-zombie-spot"), press(RAW_A), locked(true),
-        after(1500), shot("03-zombie-puzzle"), press(RAW_Y), press(RAW_X), press(RAW_Y),
-        press(RAW_X), press(RAW_X), after(1500), shot("04-zombie-solved"), press(RAW_A),
-        locked(false),
+        goTo(156, 61), face(pictures), lookTo(-0.97f), shot("02-zombie-spot"), lookTo(0),
+        press(RAW_A), locked(true), after(1500), shot("03-zombie-puzzle"), press(RAW_Y),
+        press(RAW_X), press(RAW_Y), press(RAW_X), press(RAW_X), after(1500),
+        shot("04-zombie-solved"), press(RAW_A), locked(false),
         // The riddle room: the answers 2, 1 and 3 on the directional pad.
         goTo(105, 150), goTo(105, 900), goTo(193, 979), face(pictures), press(RAW_A), locked(true),
         after(1500), shot("05-riddle1"), press(RAW_DPAD_RIGHT), press(RAW_DPAD_UP),

@@ -17,6 +17,9 @@ for _ in $(seq 50); do [ -s "$out/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(head -1 "$out/display")
 printf '[general]\ndrivers = null\n' >"$out/alsoft.conf"
 export ALSOFT_CONF=$out/alsoft.conf
+# The dialog starts from its defaults and the player's own settings stay untouched.
+rm -rf "$out/config"
+export XDG_CONFIG_HOME=$out/config
 cd "$out/run" && ./quorvel_pilot "$out" "${@:4}" 2>&1 | tee "$out/pilot.log"
 status=${PIPESTATUS[0]}
 [ -s error.log ] && { echo "error.log:"; cat error.log; status=1; }
