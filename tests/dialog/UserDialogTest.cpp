@@ -59,7 +59,14 @@ TEST_F(UserDialogTest, FirstStartWithoutControllerRunsInAWindow) {
     EXPECT_FALSE(d.isEnabled(TRIGGER_LIST));
     EXPECT_FALSE(d.isEnabled(REVERSE_BOX));
     EXPECT_FALSE(d.isEnabled(Z_AXIS_BOX));
-    EXPECT_EQ(d.count(ACTION_LIST), ACTION_COUNT);
+    // Each action is named by what it does; those that do nothing are not offered.
+    EXPECT_EQ(itemTexts(d, ACTION_LIST),
+              (std::vector<std::wstring>{
+                  L"Walk forward", L"Walk back", L"Step left", L"Step right", L"Information panel",
+                  L"Flashlight", L"Turn the selected disc", L"Select the next disc", L"Examine",
+                  L"Answer 1", L"Answer 2", L"Answer 3", L"Answer 4"}));
+    EXPECT_EQ(itemData(d, ACTION_LIST),
+              (std::vector<int>{22, 18, 0, 3, 5, 16, 19, 24, 17, 26, 27, 28, 29}));
     EXPECT_EQ(d.count(KEY_LIST), KEY_COUNT);
     EXPECT_TRUE(d.isEnabled(KEY_LIST));
     EXPECT_EQ(selectedText(d, KEY_LIST), L"W") << "the key of action 0";
@@ -132,9 +139,9 @@ TEST_F(UserDialogTest, RebindingActionThreeToF) {
     dialog.input.key(SDLK_f, KMOD_NONE); // the next key whose name starts with F
     EXPECT_EQ(selectedText(d, KEY_LIST), L"F");
 
-    dialog.choose(ACTION_LIST, L"Roll Boxes");
+    dialog.choose(ACTION_LIST, L"Walk forward");
     EXPECT_EQ(selectedText(d, KEY_LIST), L"W") << "another action shows its own key";
-    dialog.choose(ACTION_LIST, L"Clone Right Box");
+    dialog.choose(ACTION_LIST, L"Step right");
     EXPECT_EQ(selectedText(d, KEY_LIST), L"F") << "the new key is kept until Go";
     EXPECT_EQ(context->binding(3), 3) << "nothing is written before Go";
 
@@ -143,6 +150,38 @@ TEST_F(UserDialogTest, RebindingActionThreeToF) {
     EXPECT_EQ(context->binding(3), 5);
     EXPECT_EQ(context->binding(0), 22);
     EXPECT_EQ(context->binding(13), NO_KEY) << "an action without a key keeps none";
+}
+
+// The notice at the foot names the keys bound when the dialog opens: after a Go that re-binds the
+// disc key, the next opening names the new key.
+TEST_F(UserDialogTest, TheNoticeNamesTheBoundKeys) {
+    auto notice = [](DialogModel& d) {
+        std::vector<std::wstring> lines;
+        for (int i = 0; i < KEY_HELP_LINES; ++i)
+            lines.push_back(d.keyHelpLine(i)->text);
+        return lines;
+    };
+    context->setBinding(27, 79); // a key on an unlisted action stays where it is
+    {
+        OpenDialog dialog;
+        EXPECT_EQ(notice(dialog.model),
+                  (std::vector<std::wstring>{L"Walk with W, S, A and D; look with the mouse.",
+                                             L"F shows the HUD, Q switches the flashlight.",
+                                             L"R examines; Y selects a disc, T turns it.",
+                                             L"Answer the riddles with the keys 1 to 4."}));
+        dialog.choose(ACTION_LIST, L"Turn the selected disc");
+        dialog.choose(KEY_LIST, L"G");
+        dialog.choose(ACTION_LIST, L"Answer 4");
+        dialog.choose(KEY_LIST, L"0");
+        dialog.go();
+        ASSERT_TRUE(dialog.model.ended);
+    }
+    EXPECT_EQ(context->binding(6), 6);
+    EXPECT_EQ(context->binding(27), 79);
+    OpenDialog dialog;
+    const std::vector<std::wstring> lines = notice(dialog.model);
+    EXPECT_EQ(lines[2], L"R examines; Y selects a disc, G turns it.");
+    EXPECT_EQ(lines[3], L"Answer the riddles with the keys 1, 2, 3 and 0.");
 }
 
 TEST_F(UserDialogTest, SoundFilesAreListedByNameAndAMissingFileShowsTheFirst) {
@@ -230,7 +269,7 @@ TEST_F(UserDialogTest, ReopeningPreselectsTheLastChoices) {
         OpenDialog dialog;
         dialog.choose(DISPLAY_LIST, L"Screen B");
         dialog.choose(RESOLUTION_LIST, L"640 x 480 16");
-        dialog.choose(ACTION_LIST, L"Clone Left Sound");
+        dialog.choose(ACTION_LIST, L"Information panel");
         dialog.choose(SOUND_LIST, L"Local Left");
         dialog.choose(CONTROLLER_LIST, L"Pad Two");
         dialog.choose(TRIGGER_LIST, L"Button 5");
@@ -273,7 +312,7 @@ TEST_F(UserDialogTest, CancelWritesNothing) {
                               +[](OpenDialog& o) { o.input.press(CANCEL_BUTTON); }}) {
         OpenDialog dialog;
         dialog.choose(DISPLAY_LIST, L"Screen B");
-        dialog.choose(ACTION_LIST, L"Roll Boxes");
+        dialog.choose(ACTION_LIST, L"Walk forward");
         dialog.input.tab(false);
         dialog.input.key(SDLK_END, KMOD_NONE);
         dialog.choose(SOUND_FILE_LIST, L"b.wav");
@@ -447,7 +486,7 @@ TEST_F(UserDialogTest, FailedGoStillWritesKeysAndSoundsButNotTheFailedPart) {
     context->set(Windowed, 1);
     context->set(Controller, 4);
     OpenDialog dialog;
-    dialog.choose(ACTION_LIST, L"Roll Boxes");
+    dialog.choose(ACTION_LIST, L"Walk forward");
     dialog.choose(KEY_LIST, L"Space");
     dialog.choose(SOUND_FILE_LIST, L"b.wav");
     dialog.choose(DISPLAY_LIST, L"Screen A");

@@ -107,8 +107,8 @@ walk() {
 # 60 degrees right: the pictures face (0.866, 0, 0.5).
 faceBoard() { xdotool mousemove_relative -- 889 0; sleep 0.5; }
 faceAhead() { xdotool mousemove_relative -- -889 0; sleep 0.5; }
-# The game reads keys by state and repeats an action held past 200 ms: hold each key for less.
-key() { xdotool keydown "$1" sleep 0.15 keyup "$1"; sleep 0.4; }
+# A press of ordinary length: the game acts once per press, however long the key is held.
+key() { xdotool keydown "$1" sleep 0.3 keyup "$1"; sleep 0.4; }
 # Brings a room's picture up (shot NAME), pressing R again if the view has not changed.
 examine() {
     local i
@@ -280,7 +280,8 @@ key r; faceAhead
 walk 110 1100 25; walk 110 1850 25; walk 1050 1850 25; walk 1140 1865 18 9
 faceBoard; shot 10-pyramid-room
 examine 10-pyramid-room 11-pyramid-puzzle || fail "pyramid puzzle did not appear"
-for k in y y t t; do key $k; done
+# Each puzzle room keeps its own selected disc: this one starts at the outer disc again.
+for k in y t t; do key $k; done
 sleep 2; shot 12-pyramid-solved
 changed 11-pyramid-puzzle 12-pyramid-solved || fail "pyramid puzzle not solved"
 key r; faceAhead
@@ -288,11 +289,13 @@ key r; faceAhead
 for wp in "1090 1800" "1090 1270" "1470 1270" "1470 -150" "480 -150"; do walk ${wp} 25; done
 # The ending covers the view and locks the camera as soon as the exit zone (x 399..478,
 # z -353..-329) is entered, and the position read-out behind it becomes unreliable: line up with
-# the zone while the read-out is clear, then step in with one measured hold and look at once.
+# the zone while the read-out is clear, then step in with one hold and look at once. The hold
+# reaches 60 units past the zone: the ending starts on the frame whose step crosses it, and a
+# busy machine's slow frames walk less than 0.25 units a millisecond.
 walk 438 -157 36 25
 p=$(pos)
 z=${p#* }
-hold s $((z + 341))
+hold s $((z + 353 + 60))
 ending=$(elapsed)
 note "exit reached after $ending s"
 shot 13-end
