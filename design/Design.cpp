@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cwchar>
+#include <iterator>
 
 namespace {
 
@@ -238,6 +240,8 @@ void Design::initialize(unsigned now) {
     // The HUD owns the text and shows it until the player hides the display.
     panelText = CreateText(0.02f, 0.2f, 1.0f, 0.99f, TEXT_CENTER, informationText(context).c_str());
     lastPosition = camera->position();
+    // Below the middle of the screen, clear of the pictures' words and above the captions.
+    examineHint = CreateScreenText(0.3f, 0.8f, 0.7f, 0.86f, TEXT_CENTER | TEXT_MIDDLE, nullptr);
 
     boardRest = board->world();
     boardTurned = false;
@@ -489,7 +493,28 @@ void Design::update(unsigned now) {
     }
 
     settleSwitches(now);
+    showExamineHint(p);
     lastUpdate = now;
+}
+
+// While the player stands where examining works and nothing is up, the screen says so, naming
+// the key the examine action is bound to now. The text changes only when that does.
+void Design::showExamineHint(const Vector& p) {
+    const bool inSpot =
+        ZOMBIE_ZONE.contains(p) || PYRAMID_ZONE.contains(p) || RIDDLE_ZONE.contains(p);
+    const int key = context->binding(EXAMINE_ACTION);
+    const bool wanted = inSpot && !panelShown && !ended && key >= 0 && key < KEY_COUNT;
+    if (!examineHint || (wanted == hintShown && key == hintKey))
+        return;
+    hintShown = wanted;
+    hintKey = key;
+    if (!wanted) {
+        examineHint->set(nullptr);
+        return;
+    }
+    wchar_t line[STRING_LENGTH + 16];
+    std::swprintf(line, std::size(line), L"%ls: examine", context->getString(KeyNames, key));
+    examineHint->set(line);
 }
 
 void Design::gameOver(const Vector& p) {

@@ -132,6 +132,10 @@ class Design final : public iDesign {
     Switch leftSwitch{true, true};
     Switch rightSwitch{true, true};
     Switch exitLightSwitch{false, false};
+    // The hint that examining works here, and what it last said (shown or not, with which key).
+    iText* examineHint = nullptr;
+    bool hintShown = false;
+    int hintKey = NO_KEY;
 
     iTexture* texture(Picture picture);
     void showPictures(Picture first, Picture second, Picture third, Picture solvedPicture);
@@ -147,6 +151,7 @@ class Design final : public iDesign {
     bool puzzleOnShow(const Vector& p) const;
     void turnDiscObject(int d);
     void matchDiscs();
+    void showExamineHint(const Vector& p);
 
 public:
     explicit Design(iContext* context);

@@ -101,6 +101,7 @@ public:
         allocateStates(ControllerButtons, MAX_BUTTONS);
         set(TriggerCount, MAX_BUTTONS);
         allocateStates(CameraLock, 1);
+        allocateStates(PadActions, ACTION_COUNT);
         allocateStrings(Adapters, MAX_ADAPTERS, nullptr);
         allocateStrings(Modes, MAX_ADAPTERS * MAX_MODES * MAX_FORMATS, nullptr);
         allocateStrings(Controllers, MAX_CONTROLLERS, nullptr);
@@ -153,8 +154,10 @@ public:
     }
     bool pressed(int action) const override {
         // An unbound action, or one bound outside the key table, is simply not pressed.
+        // A pad's button stands beside the key: either one down is the action pressed.
         const int key = binding(action);
-        return key >= 0 && key < KEY_STATE_COUNT && stateTables[KeyStates][key] != 0;
+        const bool keyDown = key >= 0 && key < KEY_STATE_COUNT && stateTables[KeyStates][key] != 0;
+        return keyDown || (action >= 0 && action < ACTION_COUNT && stateTables[PadActions][action]);
     }
     bool cameraLocked() const override { return stateTables[CameraLock][0] != 0; }
     void Delete() override { delete this; }

@@ -36,14 +36,29 @@ enum Parameter : int {
     ActionCount = 29,
     KeyCount = 30,
     SoundCount = 31,
+    // A game pad's sticks, -100 to 100 with the joystick's dead zone, published by the joystick
+    // for the camera: the left stick walks, the right stick looks (pitch positive downwards, as
+    // the mouse's y is).
+    PadForward = 32,
+    PadSideways = 33,
+    PadYaw = 34,
+    PadPitch = 35,
 };
-constexpr int PARAMETER_COUNT = 35;
+constexpr int PARAMETER_COUNT = 36;
 
 enum VectorId : int { CameraPosition = 0, CameraHeading = 1, CameraUp = 2, AmbientColour = 3 };
 constexpr int VECTOR_COUNT = 4;
 
-enum StateTable : int { KeyStates = 0, MouseButtons = 1, ControllerButtons = 2, CameraLock = 3 };
-constexpr int STATE_TABLE_COUNT = 4;
+// PadActions: per action, 1 while a game pad's button for it is down; pressed(action) reads it
+// beside the bound key.
+enum StateTable : int {
+    KeyStates = 0,
+    MouseButtons = 1,
+    ControllerButtons = 2,
+    CameraLock = 3,
+    PadActions = 4,
+};
+constexpr int STATE_TABLE_COUNT = 5;
 
 enum IntegerTable : int { Bindings = 1 };
 constexpr int INTEGER_TABLE_COUNT = 4;

@@ -90,8 +90,14 @@ public:
     float getHeight() const override { return height; }
 
     void draw() override {
-        if (!visible)
+        // Hiding the panel leaves the messages to the player on the screen.
+        if (!visible) {
+            texts.each([](iText* text) {
+                if (text->onScreen())
+                    text->draw();
+            });
             return;
+        }
         if (background)
             background->draw(x, y, width, height, HUD_BACKGROUND_ALPHA);
         texts.each([](iText* text) { text->draw(); });

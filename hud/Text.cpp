@@ -26,6 +26,7 @@ class Text : public iText {
     bool hasString = false;
     float left, top, right, bottom;
     unsigned flags;
+    bool screen = false;
 
     void registerWithHUD() {
         iHUD* const hud = HUDAddress();
@@ -35,9 +36,11 @@ class Text : public iText {
             error(L"Text::01 Couldn't add the text to the HUD Coordinator");
     }
 
-    // The HUD rectangle, or the whole screen when there is no HUD (such a text is never drawn).
-    static void rectangle(float& x, float& y, float& w, float& h) {
-        if (const iHUD* const hud = HUDAddress()) {
+    // The HUD rectangle, or the whole screen for a screen text or when there is no HUD (such a
+    // text is never drawn).
+    void rectangle(float& x, float& y, float& w, float& h) const {
+        const iHUD* const hud = HUDAddress();
+        if (hud && !screen) {
             x = hud->getX();
             y = hud->getY();
             w = hud->getWidth();
@@ -49,8 +52,8 @@ class Text : public iText {
     }
 
 public:
-    Text(float l, float t, float r, float b, unsigned f, const wchar_t* text)
-        : left(l), top(t), right(r), bottom(b), flags(f) {
+    Text(float l, float t, float r, float b, unsigned f, const wchar_t* text, bool onScreen_)
+        : left(l), top(t), right(r), bottom(b), flags(f), screen(onScreen_) {
         string.reserve(TEXT_ROOM);
         registerWithHUD();
         font = CreateFont();
@@ -63,7 +66,7 @@ public:
     }
     Text(const Text& source)
         : string(source.string), hasString(source.hasString), left(source.left), top(source.top),
-          right(source.right), bottom(source.bottom), flags(source.flags) {
+          right(source.right), bottom(source.bottom), flags(source.flags), screen(source.screen) {
         string.reserve(TEXT_ROOM);
         registerWithHUD();
         font = source.font ? source.font->clone() : nullptr;
@@ -79,6 +82,7 @@ public:
     Text& operator=(const Text&) = delete;
 
     iText* clone() const override { return new Text(*this); }
+    bool onScreen() const override { return screen; }
     void restore() override {
         if (font)
             font->restore();
@@ -128,5 +132,10 @@ public:
 
 iText* CreateText(float left, float top, float right, float bottom, unsigned flags,
                   const wchar_t* text) {
-    return new Text(left, top, right, bottom, flags, text);
+    return new Text(left, top, right, bottom, flags, text, false);
+}
+
+iText* CreateScreenText(float left, float top, float right, float bottom, unsigned flags,
+                        const wchar_t* text) {
+    return new Text(left, top, right, bottom, flags, text, true);
 }

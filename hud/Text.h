@@ -24,9 +24,16 @@ public:
     virtual void suspend() = 0;
     virtual void release() = 0;
     virtual void Delete() = 0;
+    // A screen text is placed on the whole screen and stays up while the panel is hidden.
+    virtual bool onScreen() const { return false; }
     virtual ~iText() = default;
 };
 
 // Edges are fractions of the HUD rectangle, each kept within [0.01, 0.99]; text may be null.
 iText* CreateText(float left, float top, float right, float bottom, unsigned flags,
                   const wchar_t* text);
+
+// A message to the player (a hint, a caption): edges are fractions of the whole screen, kept
+// within [0.01, 0.99], and the text is drawn whether or not the panel is shown.
+iText* CreateScreenText(float left, float top, float right, float bottom, unsigned flags,
+                        const wchar_t* text);

@@ -61,11 +61,32 @@ constexpr int CONTROLLER_BUTTONS = 128;
 constexpr int AXIS_X = 0, AXIS_Y = 1, AXIS_Z = 2, AXIS_RZ = 3;
 constexpr int AXIS_MIN = -32768, AXIS_MAX = 32767; // raw axis travel
 
+// A controller with a game-controller mapping also reads by the places of a standard pad, so that
+// every common pad plays the same whatever its raw numbering.
+enum PadAxis : int { PAD_LEFT_X = 0, PAD_LEFT_Y = 1, PAD_RIGHT_X = 2, PAD_RIGHT_Y = 3 };
+constexpr int PAD_AXES = 4;
+enum PadButton : int {
+    PAD_SOUTH = 0, // A on most pads
+    PAD_EAST = 1,  // B
+    PAD_WEST = 2,  // X
+    PAD_NORTH = 3, // Y
+    PAD_BACK = 4,
+    PAD_DPAD_UP = 5,
+    PAD_DPAD_RIGHT = 6,
+    PAD_DPAD_DOWN = 7,
+    PAD_DPAD_LEFT = 8,
+};
+constexpr int PAD_BUTTONS = 9;
+
 // The raw state of a controller: axes in raw travel (0 for an axis it does not have), buttons
-// with bit 0x80 set while down.
+// with bit 0x80 set while down; and, when it is a mapped pad, its sticks in raw travel (down and
+// right positive) and its buttons by place.
 struct ControllerState {
     int axes[CONTROLLER_AXES];
     unsigned char buttons[CONTROLLER_BUTTONS];
+    bool isPad;
+    int padAxes[PAD_AXES];
+    bool padButtons[PAD_BUTTONS];
 };
 
 // Identifies one attached controller for as long as it stays attached; negative is no controller.

@@ -7,6 +7,18 @@
 
 namespace {
 
+// The action each button of a pad plays, the same the keys play: examine, the next disc, turning
+// the disc, the flashlight, the information panel, and the four answers clockwise on the
+// directional pad from the top.
+struct PadBinding {
+    PadButton button;
+    int action;
+};
+constexpr PadBinding padBindings[] = {
+    {PAD_SOUTH, 8},   {PAD_NORTH, 7},       {PAD_WEST, 6},       {PAD_EAST, 5},       {PAD_BACK, 4},
+    {PAD_DPAD_UP, 9}, {PAD_DPAD_RIGHT, 10}, {PAD_DPAD_DOWN, 11}, {PAD_DPAD_LEFT, 12},
+};
+
 struct ControllerRecord {
     ControllerInstance instance;
     wchar_t name[STRING_LENGTH];
@@ -20,6 +32,19 @@ class Joystick : public iJoystick {
     std::vector<ControllerRecord> controllers;
     bool hasX = false, hasY = false, hasZ = false, hasRZ = false;
     bool reverseY = false;
+
+    // What the pad asks of the camera and the game; a controller that is not a mapped pad, or
+    // none at all (null), asks nothing, so that no stick or button stays held once it is gone.
+    void publishPad(const ControllerState* state) {
+        const bool pad = state && state->isPad;
+        const auto stick = [&](int axis) { return pad ? axisPosition(state->padAxes[axis]) : 0; };
+        context->set(PadForward, -stick(PAD_LEFT_Y));
+        context->set(PadSideways, stick(PAD_LEFT_X));
+        context->set(PadYaw, stick(PAD_RIGHT_X));
+        context->set(PadPitch, reverseY ? -stick(PAD_RIGHT_Y) : stick(PAD_RIGHT_Y));
+        for (const PadBinding& b : padBindings)
+            context->setState(PadActions, b.action, pad && state->padButtons[b.button] ? 1 : 0);
+    }
 
     // Names of an earlier enumeration must not outlive the controllers they named: a controller
     // unplugged since, or one with fewer buttons in the same slot, would still be offered.
@@ -129,14 +154,17 @@ public:
         iControllerDevice* const device = input.device;
         if (!device)
             return;
-        ControllerState state;
+        ControllerState state{};
         device->poll();
         InputResult result = device->getDeviceState(state);
         if (result == INPUT_LOST && succeeded(device->acquire()))
             result = device->getDeviceState(state);
-        // A controller that is gone keeps its last published values.
-        if (!succeeded(result))
+        // A controller that is gone keeps its last published values, but no longer walks.
+        if (!succeeded(result)) {
+            publishPad(nullptr);
             return;
+        }
+        publishPad(&state);
         const int x = hasX ? axisPosition(state.axes[AXIS_X]) : 0;
         int y = hasY ? axisPosition(state.axes[AXIS_Y]) : 0;
         if (reverseY)
@@ -152,7 +180,10 @@ public:
     }
 
     void suspend() override { input.suspend(); }
-    void release() override { input.release(); }
+    void release() override {
+        input.release();
+        publishPad(nullptr);
+    }
 
     void Delete() override { delete this; }
 };

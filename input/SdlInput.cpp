@@ -1,5 +1,6 @@
 // The input platform on SDL. The keyboard and mouse take their events from the game window, which
-// hands every event it dispatches to its sinks; controllers are SDL joysticks, polled.
+// hands every event it dispatches to its sinks; controllers are SDL joysticks, polled, read also
+// through SDL's game-controller mapping when they have one.
 #include "engine/Events.h"
 #include "input/InputPlatform.h"
 
@@ -240,8 +241,25 @@ int deviceIndexOf(SDL_JoystickID instance) {
     return -1;
 }
 
+// SDL's game-controller mapping turns a pad's raw axes and buttons into the places of a standard
+// pad; a controller without a mapping is read raw only.
+SDL_GameController* openPad(int index) {
+    return SDL_IsGameController(index) ? SDL_GameControllerOpen(index) : nullptr;
+}
+
+constexpr SDL_GameControllerAxis padAxes[PAD_AXES] = {
+    SDL_CONTROLLER_AXIS_LEFTX, SDL_CONTROLLER_AXIS_LEFTY, SDL_CONTROLLER_AXIS_RIGHTX,
+    SDL_CONTROLLER_AXIS_RIGHTY};
+constexpr SDL_GameControllerButton padButtons[PAD_BUTTONS] = {
+    SDL_CONTROLLER_BUTTON_A,          SDL_CONTROLLER_BUTTON_B,
+    SDL_CONTROLLER_BUTTON_X,          SDL_CONTROLLER_BUTTON_Y,
+    SDL_CONTROLLER_BUTTON_BACK,       SDL_CONTROLLER_BUTTON_DPAD_UP,
+    SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_CONTROLLER_BUTTON_DPAD_DOWN,
+    SDL_CONTROLLER_BUTTON_DPAD_LEFT};
+
 class SdlController final : public iControllerDevice, WindowBound {
     SDL_Joystick* joystick;
+    SDL_GameController* pad;
     SDL_JoystickGUID guid;
 
     // A controller that was unplugged and plugged in again comes back under a new instance; take
@@ -253,18 +271,24 @@ class SdlController final : public iControllerDevice, WindowBound {
             if (SDL_memcmp(&guid, &other, sizeof guid) != 0)
                 continue;
             if (SDL_Joystick* const again = SDL_JoystickOpen(i)) {
-                SDL_JoystickClose(joystick);
+                close();
                 joystick = again;
+                pad = openPad(i);
                 return true;
             }
         }
         return false;
     }
+    void close() {
+        if (pad)
+            SDL_GameControllerClose(pad);
+        SDL_JoystickClose(joystick);
+    }
 
 public:
-    explicit SdlController(SDL_Joystick* joystick_)
-        : joystick(joystick_), guid(SDL_JoystickGetGUID(joystick_)) {}
-    ~SdlController() { SDL_JoystickClose(joystick); }
+    SdlController(SDL_Joystick* joystick_, SDL_GameController* pad_)
+        : joystick(joystick_), pad(pad_), guid(SDL_JoystickGetGUID(joystick_)) {}
+    ~SdlController() { close(); }
     SdlController(const SdlController&) = delete;
     SdlController& operator=(const SdlController&) = delete;
 
@@ -301,6 +325,11 @@ public:
         const int buttons = SDL_JoystickNumButtons(joystick);
         for (int j = 0; j < CONTROLLER_BUTTONS; ++j)
             state.buttons[j] = j < buttons && SDL_JoystickGetButton(joystick, j) ? PRESSED_BIT : 0;
+        state.isPad = pad != nullptr;
+        for (int a = 0; a < PAD_AXES; ++a)
+            state.padAxes[a] = pad ? SDL_GameControllerGetAxis(pad, padAxes[a]) : 0;
+        for (int b = 0; b < PAD_BUTTONS; ++b)
+            state.padButtons[b] = pad && SDL_GameControllerGetButton(pad, padButtons[b]);
         return INPUT_OK;
     }
     void Delete() override { delete this; }
@@ -343,13 +372,15 @@ public:
         if (index < 0)
             return nullptr;
         SDL_Joystick* const joystick = SDL_JoystickOpen(index);
-        return joystick ? new SdlController(joystick) : nullptr;
+        return joystick ? new SdlController(joystick, openPad(index)) : nullptr;
     }
     void Delete() override { delete this; }
 };
 
 iInputPlatform* createSdlPlatform(InputNeeds needs) {
-    const Uint32 subsystems = needs == NEEDS_CONTROLLERS ? SDL_INIT_JOYSTICK : SDL_INIT_EVENTS;
+    // The game-controller subsystem brings the joysticks with it and SDL's mappings of pads.
+    const Uint32 subsystems =
+        needs == NEEDS_CONTROLLERS ? SDL_INIT_GAMECONTROLLER : SDL_INIT_EVENTS;
     if (SDL_InitSubSystem(subsystems) != 0)
         return nullptr;
     return new SdlPlatform(subsystems);

@@ -11,8 +11,10 @@ constexpr int STEP_PER_MS = 25; // movement amount per millisecond a key is held
 // A frame walks at most this long: after a stall (a busy machine, a slow driver) a held key would
 // otherwise carry the player through walls and out of the level in one step.
 constexpr int MAX_WALK_MS = 100;
-constexpr float FLOOR = -50;         // the camera never walks below this height
-constexpr float TURN_FACTOR = 0.03f; // with the constants below: 0.0675 degrees per mouse count
+constexpr float FLOOR = -50;           // the camera never walks below this height
+constexpr float TURN_FACTOR = 0.03f;   // with the constants below: 0.0675 degrees per mouse count
+constexpr int PAD_FULL = 100;          // a stick at full deflection
+constexpr float PAD_TURN_RATE = 0.12f; // degrees per millisecond with the look stick at full
 
 enum MoveAction { FORWARD = 0, BACKWARD = 1, LEFT = 2, RIGHT = 3 };
 
@@ -58,6 +60,14 @@ void Camera::update(int delta) {
         sideways -= STEP_PER_MS * walked;
     if (context->pressed(RIGHT))
         sideways += STEP_PER_MS * walked;
+    // A stick walks as far as its deflection, never faster than a key, keys and stick together.
+    const int fullStep = STEP_PER_MS * walked;
+    const auto walk = [fullStep](int steps, int deflection) {
+        const int total = steps + fullStep * deflection / PAD_FULL;
+        return total > fullStep ? fullStep : (total < -fullStep ? -fullStep : total);
+    };
+    forward = walk(forward, context->get(PadForward));
+    sideways = walk(sideways, context->get(PadSideways));
 
     Vector right(1, 0, 0), up(0, 1, 0), heading(0, 0, 1);
 
@@ -65,6 +75,10 @@ void Camera::update(int delta) {
     const double turn = static_cast<double>(TURN_FACTOR) * 10 / 1000 * 225;
     yaw = static_cast<float>(yaw + degToRad(static_cast<float>(context->get(MouseX))) * turn);
     pitch = static_cast<float>(pitch + degToRad(static_cast<float>(context->get(MouseY))) * turn);
+    // A stick turns at a rate: the angle grows with the time it is held.
+    const float padTurn = PAD_TURN_RATE * static_cast<float>(delta) / PAD_FULL;
+    yaw += degToRad(padTurn * static_cast<float>(context->get(PadYaw)));
+    pitch += degToRad(padTurn * static_cast<float>(context->get(PadPitch)));
 
     if (yaw != 0 || pitch != 0) {
         Matrix m = ::rotation(up, yaw);

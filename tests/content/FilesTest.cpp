@@ -310,7 +310,7 @@ TEST(Generator, WritesTheSameBytesEveryRun) {
         EXPECT_TRUE(readAll(entry.path()) == readAll(relative)) << "different bytes";
         ++compared;
     }
-    EXPECT_EQ(compared, 9u + 17u + 5u); // level and its bitmaps, pictures, sounds
+    EXPECT_EQ(compared, 10u + 17u + 5u); // level and its bitmaps, pictures, sounds
     fs::remove_all(out);
 }
 

@@ -167,9 +167,19 @@ protected:
     // above, and a surface facing the player in every horizontal direction.
     static void expectInside(V p, const std::string& what) {
         SCOPED_TRACE(what);
-        const auto down = cast(p, {0, -1, 0});
-        ASSERT_TRUE(down) << "no floor below";
-        EXPECT_NEAR(p.y - down->distance, 0.0, 1e-3) << "the floor below is not at y = 0";
+        const auto first = cast(p, {0, -1, 0});
+        ASSERT_TRUE(first) << "no floor below";
+        V floorAt{p.x, p.y - first->distance, p.z};
+        auto down = first;
+        if (bitmapOf(*first->triangle) == "lab_mark.bmp") {
+            // An examine spot's marking lies just above the floor.
+            EXPECT_GT(floorAt.y, 0.0) << "the marking is under the floor";
+            EXPECT_LT(floorAt.y, 0.5) << "the marking floats";
+            down = cast({p.x, floorAt.y - 1e-3, p.z}, {0, -1, 0});
+            ASSERT_TRUE(down) << "no floor below the marking";
+            floorAt.y -= 1e-3 + down->distance;
+        }
+        EXPECT_NEAR(floorAt.y, 0.0, 1e-3) << "the floor below is not at y = 0";
         EXPECT_TRUE(facesViewer(*down->triangle, {0, -1, 0})) << "the floor faces away";
         const auto up = cast(p, {0, 1, 0});
         ASSERT_TRUE(up) << "no ceiling above";
@@ -188,6 +198,13 @@ protected:
                 << ") normal (" << h->triangle->n.x << ", " << h->triangle->n.y << ", "
                 << h->triangle->n.z << ")";
         }
+    }
+
+    // The bitmap a triangle's material names.
+    static std::string bitmapOf(const Triangle& t) {
+        aiString file;
+        scene->mMaterials[t.material]->GetTexture(aiTextureType_DIFFUSE, 0, &file);
+        return file.C_Str();
     }
 
     static Assimp::Importer* importer;
@@ -290,6 +307,31 @@ TEST_F(Level, StartZonesLightsAndSoundsAreInsideTheLevel) {
     expectInside({510, 180, -336}, "alarm light");
     expectInside({-143, eye, 551}, "tearing sound");
     expectInside({1415, eye, 1286}, "moaning sound");
+}
+
+TEST_F(Level, EveryExamineSpotIsMarkedOnTheFloorAndNothingElseIs) {
+    ASSERT_FALSE(triangles.empty());
+    const auto markedAt = [](double x, double z) {
+        const auto down = cast({x, eye, z}, {0, -1, 0});
+        return down && bitmapOf(*down->triangle) == "lab_mark.bmp" &&
+               facesViewer(*down->triangle, {0, -1, 0});
+    };
+    for (const Zone& z : zones) {
+        SCOPED_TRACE(z.name);
+        // Inside, 1 unit in from each corner and at the middle; outside, 2 units beyond each side.
+        const double mx = (z.x0 + z.x1) / 2, mz = (z.z0 + z.z1) / 2;
+        const double inside[][2] = {{mx, mz},
+                                    {z.x0 + 1, z.z0 + 1},
+                                    {z.x1 - 1, z.z0 + 1},
+                                    {z.x0 + 1, z.z1 - 1},
+                                    {z.x1 - 1, z.z1 - 1}};
+        for (const auto& q : inside)
+            EXPECT_EQ(markedAt(q[0], q[1]), z.examined) << "at " << q[0] << ", " << q[1];
+        const double outside[][2] = {
+            {z.x0 - 2, mz}, {z.x1 + 2, mz}, {mx, z.z0 - 2}, {mx, z.z1 + 2}};
+        for (const auto& q : outside)
+            EXPECT_FALSE(markedAt(q[0], q[1])) << "at " << q[0] << ", " << q[1];
+    }
 }
 
 TEST_F(Level, DisplayWallsStandSquareBeyondTheRoomLights) {

@@ -54,8 +54,10 @@ TEST_F(DesignTest, InitializeFillsTheCoordinatorsInOrder) {
     EXPECT_VECTOR_NEAR(Vector(-143, 90, 551), sounds[3]->position(), 1e-4);
     EXPECT_VECTOR_NEAR(Vector(1415, 90, 1286), sounds[4]->position(), 1e-4);
 
-    ASSERT_EQ(1, hud->textCount());
+    ASSERT_EQ(2, hud->textCount());
     EXPECT_EQ(informationText(context), hud->textAt(0)->getText());
+    EXPECT_TRUE(hud->textAt(1)->onScreen()) << "the examine hint";
+    EXPECT_EQ(nullptr, hud->textAt(1)->getText());
 
     EXPECT_VECTOR_NEAR(Vector(-145, 90, -50), position(), 0);
     EXPECT_FALSE(context->cameraLocked());
@@ -151,6 +153,30 @@ TEST_F(DesignTest, ExaminingTheZombieRoomShufflesAndShowsThePuzzle) {
     press(EXAMINE);
     for (int d = 0; d < 3; ++d)
         EXPECT_EQ(expected[d], design->getDiscTurns(d));
+}
+
+TEST_F(DesignTest, TheExamineHintShowsWhereExaminingWorksWithNothingUp) {
+    const auto hint = [this]() -> std::wstring {
+        const wchar_t* const text = hud->textAt(1)->getText();
+        return text ? text : L"(none)";
+    };
+    frame(clock += 20);
+    EXPECT_EQ(L"(none)", hint()) << "at the start";
+    for (const Vector& spot : {ZOMBIE_SPOT, RIDDLE_SPOT, PYRAMID_SPOT}) {
+        standAt(spot);
+        frame(clock += 20);
+        EXPECT_EQ(L"R: examine", hint()) << spot.x;
+        press(EXAMINE);
+        EXPECT_EQ(L"(none)", hint()) << "the picture is up at " << spot.x;
+        press(EXAMINE);
+        EXPECT_EQ(L"R: examine", hint()) << spot.x;
+    }
+    context->setBinding(EXAMINE, 48);
+    frame(clock += 20);
+    EXPECT_EQ(L"Space: examine", hint()) << "the key bound now";
+    standAt(EXIT_SPOT);
+    frame(clock += 20);
+    EXPECT_EQ(L"(none)", hint()) << "nothing to examine at the exit";
 }
 
 TEST_F(DesignTest, SelectCyclesAndRotateKeepsTheKeyGap) {

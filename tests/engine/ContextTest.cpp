@@ -76,6 +76,18 @@ TEST_F(ContextTest, PressedFollowsTheKeyBoundToTheAction) {
     EXPECT_TRUE(context->pressed(0));
 }
 
+TEST_F(ContextTest, APadsButtonPressesTheActionBesideItsKey) {
+    context->setState(PadActions, 8, 1);
+    EXPECT_TRUE(context->pressed(8));
+    EXPECT_FALSE(context->pressed(7));
+    context->setBinding(8, NO_KEY); // the pad plays an action that has no key
+    EXPECT_TRUE(context->pressed(8));
+    context->setState(PadActions, 8, 0);
+    EXPECT_FALSE(context->pressed(8));
+    context->setState(KeyStates, 24, 1); // Y, action 7's key, with the pad's button up
+    EXPECT_TRUE(context->pressed(7));
+}
+
 TEST_F(ContextTest, UnboundOrOutOfRangeBindingsReadAsNotPressed) {
     for (int key = 0; key < KEY_STATE_COUNT; ++key)
         context->setState(KeyStates, key, 1);

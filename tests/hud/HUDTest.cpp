@@ -188,6 +188,20 @@ TEST_F(HUDTest, TextBoxesFollowTheHUDRectangle) {
     EXPECT_EQ(static_cast<int>(800 * fps->getBottom()), 42);
 }
 
+TEST_F(HUDTest, ScreenTextsArePlacedOnTheWholeScreen) {
+    iText* const caption = CreateScreenText(0.1f, 0.9f, 0.9f, 1.5f, TEXT_CENTER, L"[moans]");
+    EXPECT_TRUE(caption->onScreen());
+    EXPECT_FLOAT_EQ(caption->getLeft(), 0.1f);
+    EXPECT_FLOAT_EQ(caption->getTop(), 0.9f);
+    EXPECT_FLOAT_EQ(caption->getRight(), 0.9f);
+    EXPECT_FLOAT_EQ(caption->getBottom(), 0.99f) << "kept on the screen";
+    iText* const copy = caption->clone();
+    EXPECT_TRUE(copy->onScreen());
+    EXPECT_FLOAT_EQ(copy->getTop(), 0.9f);
+    EXPECT_FALSE(CreateText(0.1f, 0.9f, 0.9f, 1, 0, nullptr)->onScreen());
+    EXPECT_EQ(hud->textCount(), 3);
+}
+
 TEST_F(HUDTest, SetCopiesAndClonesTakeTheirOwnSlotAndString) {
     wchar_t buffer[8] = L"abc";
     iText* const text = CreateText(0.1f, 0.2f, 0.3f, 0.4f, TEXT_CENTER | TEXT_BOTTOM, buffer);

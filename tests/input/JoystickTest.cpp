@@ -2,6 +2,7 @@
 // test, read by the component through the SDL joystick API.
 #include "input/Joystick.h"
 #include "GameWindow.h"
+#include "tools/pilot/VirtualPad.h"
 
 #include <cstdio>
 #include <string>
@@ -233,6 +234,94 @@ TEST_F(JoystickTest, UnpluggedWhileOpenKeepsTheLastValues) {
     frame();
     EXPECT_EQ(axis(ControllerX), -100);
     EXPECT_TRUE(joystick->restore()) << "no device left to restore";
+}
+
+// A mapped pad publishes what it asks of the game by its controls' places, not their raw numbers,
+// beside the raw values the joystick has always published.
+TEST_F(JoystickTest, AMappedPadWalksLooksAndActsByItsMapping) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    const int index = attachVirtualPad("Mapped Pad");
+    ASSERT_GE(index, 0) << SDL_GetError();
+    SDL_Joystick* const pad = SDL_JoystickOpen(index);
+    ASSERT_NE(pad, nullptr) << SDL_GetError();
+    pads.push_back(pad);
+    SDL_Joystick* const plain = attach("Plain Stick", 4, 9);
+    ASSERT_TRUE(joystick->interrogate(nullptr));
+
+    const auto sticks = [&](SDL_Joystick* j, int leftX, int leftY, int rightX, int rightY) {
+        SDL_JoystickSetVirtualAxis(j, RAW_LEFT_X, static_cast<Sint16>(leftX));
+        SDL_JoystickSetVirtualAxis(j, RAW_LEFT_Y, static_cast<Sint16>(leftY));
+        SDL_JoystickSetVirtualAxis(j, RAW_RIGHT_X, static_cast<Sint16>(rightX));
+        SDL_JoystickSetVirtualAxis(j, RAW_RIGHT_Y, static_cast<Sint16>(rightY));
+    };
+    const auto actions = [&] {
+        std::string down;
+        for (int a = 0; a < ACTION_COUNT; ++a)
+            if (context->pressed(a))
+                down += std::to_string(a) + " ";
+        return down;
+    };
+    // Left stick forward and a little left, right stick fully right and half up.
+    sticks(pad, -8192, -32768, 32767, -16384);
+    sticks(plain, -8192, -32768, 32767, -16384);
+
+    struct Case {
+        int controller, flags, forward, sideways, yaw, pitch;
+    } const cases[] = {
+        {0, 0, 100, -23, 100, -49},
+        {0, JOYSTICK_REVERSE_Y, 100, -23, 100, 49},
+        {1, 0, 0, 0, 0, 0}, // a stick without a mapping walks and looks not at all
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("controller " + std::to_string(c.controller));
+        ASSERT_TRUE(choose(c.controller, c.flags));
+        frame();
+        EXPECT_EQ(axis(PadForward), c.forward);
+        EXPECT_EQ(axis(PadSideways), c.sideways);
+        EXPECT_EQ(axis(PadYaw), c.yaw);
+        EXPECT_EQ(axis(PadPitch), c.pitch);
+        EXPECT_EQ(axis(ControllerX), 100) << "raw axis 0, as before";
+        EXPECT_EQ(axis(ControllerY), (c.flags & JOYSTICK_REVERSE_Y) ? 49 : -49);
+    }
+
+    // Each button plays its action: examine, next disc, turn disc, flashlight, panel, and the
+    // answers 1 to 4 clockwise on the directional pad.
+    ASSERT_TRUE(choose(0, 0));
+    sticks(pad, 0, 0, 0, 0);
+    struct Button {
+        int raw, action;
+    } const buttons[] = {
+        {RAW_A, 8},           {RAW_Y, 7},          {RAW_X, 6},
+        {RAW_B, 5},           {RAW_BACK, 4},       {RAW_DPAD_UP, 9},
+        {RAW_DPAD_RIGHT, 10}, {RAW_DPAD_DOWN, 11}, {RAW_DPAD_LEFT, 12},
+    };
+    for (const Button& b : buttons) {
+        SDL_JoystickSetVirtualButton(pad, b.raw, SDL_PRESSED);
+        frame();
+        EXPECT_EQ(actions(), std::to_string(b.action) + " ") << "raw button " << b.raw;
+        EXPECT_TRUE(context->buttonPressed(b.raw)) << "the raw button is published as before";
+        SDL_JoystickSetVirtualButton(pad, b.raw, SDL_RELEASED);
+        frame();
+        EXPECT_EQ(actions(), "");
+    }
+
+    // The keyboard keeps its part: a key down is pressed whatever the pad does.
+    context->setState(KeyStates, context->binding(8), 1);
+    frame();
+    EXPECT_EQ(actions(), "8 ");
+    context->setState(KeyStates, context->binding(8), 0);
+
+    // A pad that is gone walks no further and holds no button.
+    sticks(pad, 0, -32768, 0, 0);
+    SDL_JoystickSetVirtualButton(pad, RAW_A, SDL_PRESSED);
+    frame();
+    ASSERT_EQ(axis(PadForward), 100);
+    unplug(pad);
+    frame();
+    EXPECT_EQ(axis(PadForward), 0);
+    EXPECT_EQ(actions(), "");
+    EXPECT_TRUE(reportedErrors().empty());
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 } // namespace

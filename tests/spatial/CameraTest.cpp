@@ -89,6 +89,46 @@ TEST_F(CameraTest, ShortFramesWalkAsFastPerMillisecondAsLongOnes) {
     expectVector(camera->position(), 0, 0, 5);
 }
 
+TEST_F(CameraTest, APadsSticksWalkByDeflectionAndTurnByTime) {
+    struct Case {
+        std::initializer_list<int> held;
+        int forward, sideways;
+        float x, z;
+    };
+    const Case cases[] = {
+        {{}, 100, 0, 0, 5},  {{}, 50, 0, 0, 2.5f}, {{}, -100, -50, -2.5f, -5},
+        {{0}, 100, 0, 0, 5}, // stick and key together walk no faster than one of them
+        {{1}, 100, 0, 0, 0}, // the key back and the stick forward cancel
+        {{}, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        camera->setMatrix(Matrix(1));
+        hold(c.held);
+        context->set(PadForward, c.forward);
+        context->set(PadSideways, c.sideways);
+        camera->update(20);
+        SCOPED_TRACE(std::to_string(c.forward) + " " + std::to_string(c.sideways));
+        expectVector(camera->position(), c.x, 0, c.z);
+    }
+    context->set(PadForward, 0);
+    context->set(PadSideways, 0);
+    hold({});
+
+    // Full right for 100 ms turns 12 degrees, twice as long twice as far; up looks up.
+    context->set(PadYaw, 100);
+    camera->update(100);
+    Vector h = context->getVector(CameraHeading);
+    EXPECT_NEAR(std::atan2(h.x, h.z) * 180 / 3.14159265358979, 12, 1e-3);
+    context->set(PadYaw, -50);
+    camera->update(200);
+    h = context->getVector(CameraHeading);
+    EXPECT_NEAR(std::atan2(h.x, h.z) * 180 / 3.14159265358979, 0, 1e-3);
+    context->set(PadYaw, 0);
+    context->set(PadPitch, -100);
+    camera->update(50);
+    EXPECT_NEAR(context->getVector(CameraHeading).y, std::sin(6 * 3.14159265f / 180), 1e-4);
+}
+
 // A stalled frame walks no further than 100 ms of walking, along and across, while shorter frames
 // still walk their whole time.
 TEST_F(CameraTest, AStalledFrameWalksAtMostATenthOfASecond) {

@@ -43,7 +43,18 @@ V3 cross(V3 a, V3 b) {
 }
 
 // The materials, in the order of the mesh's material list.
-enum Material { CONCRETE, FLOOR, CEILING, DOOR, HAZARD, EQUIPMENT, DISPLAY, SIGNS, MATERIALS };
+enum Material {
+    CONCRETE,
+    FLOOR,
+    CEILING,
+    DOOR,
+    HAZARD,
+    EQUIPMENT,
+    DISPLAY,
+    SIGNS,
+    EXAMINE_MARK,
+    MATERIALS
+};
 
 struct MaterialInfo {
     const char* name;
@@ -61,6 +72,21 @@ const std::array<MaterialInfo, MATERIALS> materialInfo = {{
     {"LabEquipment", "lab_equipment.bmp", 0.4f, 25},
     {"DisplayWall", "lab_display.bmp", 0.1f, 12},
     {"Signs", "lab_signs.bmp", 0.1f, 12},
+    {"ExamineMark", "lab_mark.bmp", 0.2f, 16},
+}};
+
+// Marks stand this far above the floor: clear of it for the depth buffer at any distance the
+// player sees them, too thin to notice from eye height.
+constexpr double markHeight = 0.3;
+
+// The places where the player examines a room's picture (x from, x to, z from, z to).
+struct Spot {
+    double x0, x1, z0, z1;
+};
+constexpr std::array<Spot, 3> examineSpots = {{
+    {137, 175, 48, 75},       // zombie room
+    {158, 229, 950, 1008},    // riddle room
+    {1119, 1176, 1854, 1877}, // pyramid room
 }};
 
 struct Vertex {
@@ -357,6 +383,15 @@ Mesh buildMesh() {
     sign(mesh, SIGN_PYRAMID_LAB, 110, 1900, facingSouth, 118);
     sign(mesh, SIGN_EXIT_LEFT, 1090, 1200, facingNorth, 118);
 
+    // Each examine spot is marked on the floor, the whole marking bitmap stretched over it.
+    for (const Spot& spot : examineSpots) {
+        std::vector<Vertex> mark = {{{spot.x0, markHeight, spot.z0}, {}, 0, 1},
+                                    {{spot.x0, markHeight, spot.z1}, {}, 0, 0},
+                                    {{spot.x1, markHeight, spot.z1}, {}, 1, 0},
+                                    {{spot.x1, markHeight, spot.z0}, {}, 1, 1}};
+        mesh.polygon(mark, {0, 1, 0}, EXAMINE_MARK, false);
+    }
+
     // Benches, cabinets and machines against the walls, clear of the route and the zones.
     equipment(mesh, -245, -145, -205, -60, 85);
     equipment(mesh, -245, 40, -195, 95, 170);
@@ -567,6 +602,33 @@ Canvas displayPanel() {
     return c;
 }
 
+// The floor marking of an examine spot: a hazard-striped border around an eye, the sign for
+// "look here", in the lab's safety yellow. No key is written on it: keys can be bound anew.
+Canvas examineMark() {
+    Random rnd(18);
+    Canvas c(256, 256, rgb(60, 62, 66));
+    const Rgb yellow = rgb(240, 196, 40), dark = rgb(40, 38, 34);
+    c.rect(0, 0, 256, 256, yellow);
+    for (int k = -8; k < 10; ++k) { // diagonal stripes, later covered in the middle
+        const float x = 32.0f * static_cast<float>(k);
+        c.polygon({x, 256, x + 16, 256, x + 272, 0, x + 256, 0}, dark);
+    }
+    c.rect(22, 22, 234, 234, rgb(60, 62, 66));
+    c.rect(30, 30, 226, 226, rgb(74, 78, 84));
+    // The eye.
+    c.fill(
+        {48, 78, 208, 178},
+        [](float x, float y) {
+            const float dx = (x - 128) / 80, dy = (y - 128) / 50;
+            return dx * dx + dy * dy <= 1 && std::fabs(y - 128) <= 50 * (1 - dx * dx) + 1;
+        },
+        yellow);
+    c.circle(128, 128, 30, dark);
+    c.circle(128, 128, 14, yellow);
+    grain(c, rnd, 0.04f);
+    return c;
+}
+
 Canvas signs() {
     Canvas c(512, 512, rgb(40, 44, 50));
     const std::array<Rgb, SIGNS_USED> backs = {
@@ -588,7 +650,7 @@ bool writeLevel(const std::string& dir) {
     bool ok = writeX(dir + "/ostrum_levelv8.X", mesh);
     const std::array<Canvas, MATERIALS> bitmaps = {concrete(),     floorTiles(), ceilingPanels(),
                                                    door(),         hazard(),     equipmentPanel(),
-                                                   displayPanel(), signs()};
+                                                   displayPanel(), signs(),      examineMark()};
     for (int m = 0; m < MATERIALS; ++m)
         ok = bitmaps[m].writeBmp(dir + "/" + materialInfo[m].bitmap) && ok;
     return ok;

@@ -2,6 +2,7 @@
 
 #include "Canvas.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -231,27 +232,47 @@ void monitorFrame(Canvas& c, Rgb screen) {
         });
 }
 
+// What the player sees of a picture. The view is 0.9 radians tall: the board 47 units ahead
+// shows the middle 90 % of its height, and of its width 90 % at 16:10 and all of it at 16:9.
+// The plates 40 units ahead are seen whole. The information panel covers the upper left of the
+// screen (to 44 % of its width and height): on a plate that is the part left of x 200 and above
+// y 222 of the bitmap, on the board (in its 819 x 512 canvas) left of x 365 and above y 228.
+// What matters is drawn outside those parts; the corners hold only scenery.
+constexpr float plateCornerX = 205, plateCornerY = 228;
+constexpr float boardCornerY = 236;
+
+// A large question mark, the plate's scenery in the covered corner.
+void questionMark(Canvas& c, float cx, float cy, Rgb colour, Rgb screen) {
+    c.ring(cx, cy, 40, 62, colour);
+    c.rect(cx - 70, cy - 4, cx - 30, cy + 70, screen); // open the ring to a hook
+    c.rect(cx - 11, cy + 50, cx + 11, cy + 92, colour);
+    c.circle(cx, cy + 120, 14, colour);
+}
+
 Canvas riddle(int number, const std::vector<std::string>& question,
               const std::vector<std::string>& answers) {
     Canvas c(size, size);
     monitorFrame(c, rgb(14, 38, 44));
     const Rgb title = rgb(250, 200, 80), text = rgb(236, 240, 230), answer = rgb(130, 240, 160);
-    c.textShadowed(centre, 30, "RIDDLE " + std::to_string(number) + " OF 3", 5, title);
-    c.rect(40, 78, size - 40, 81, title);
-    float y = 100;
+    questionMark(c, 110, 70, rgb(40, 90, 100), rgb(14, 38, 44));
+    c.textShadowed((plateCornerX + size - 16) / 2, 40, "RIDDLE " + std::to_string(number), 5,
+                   title);
+    c.textShadowed((plateCornerX + size - 16) / 2, 92, "OF 3", 5, title);
+    c.rect(plateCornerX, 150, size - 40, 153, title);
+    float y = plateCornerY;
     for (const std::string& q : question) {
-        c.textShadowed(centre, y, q, 4, text);
-        y += 38;
+        c.textShadowed(centre, y, q, 3.2f, text);
+        y += 31;
     }
-    y += 14;
+    // The answers in two columns, 1 and 2 above 3 and 4.
+    y = std::max(y + 10, 360.0f);
     for (size_t i = 0; i < answers.size(); ++i) {
-        const std::string key = std::to_string(i + 1);
-        c.rect(40, y - 4, 76, y + 32, answer);
-        c.text(46, y, key, 4, rgb(14, 38, 44));
-        c.text(92, y, answers[i], 4, answer);
-        y += 44;
+        const float x = i % 2 == 0 ? 36 : 266, row = y + 40.0f * static_cast<float>(i / 2);
+        c.rect(x, row - 4, x + 30, row + 26, answer);
+        c.text(x + 6, row + 1, std::to_string(i + 1), 3, rgb(14, 38, 44));
+        c.text(x + 38, row + 1, answers[i], 3, answer);
     }
-    c.textShadowed(centre, 466, "PRESS 1, 2, 3 OR 4", 3, title);
+    c.textShadowed(centre, 462, "PRESS 1, 2, 3 OR 4", 3, title);
     return c;
 }
 
@@ -259,11 +280,12 @@ Canvas riddlesSolved() {
     Canvas c(size, size);
     monitorFrame(c, rgb(14, 44, 28));
     const Rgb green = rgb(120, 250, 140), text = rgb(236, 240, 230);
-    stack(c, centre, 50, {{"ALL RIDDLES", 6, green, 14}, {"SOLVED", 6, green, 40}});
-    // A big tick.
-    c.line(150, 290, 220, 360, 26, green);
-    c.line(220, 360, 370, 210, 26, green);
-    stack(c, centre, 400, {{"THE RIDDLE LOCK", 4, text, 10}, {"IS OPEN", 4, text, 0}});
+    questionMark(c, 110, 70, rgb(30, 80, 50), rgb(14, 44, 28));
+    // A big tick, right of the covered corner.
+    c.line(250, 120, 310, 180, 24, green);
+    c.line(310, 180, 450, 40, 24, green);
+    stack(c, centre, 250, {{"ALL RIDDLES", 6, green, 14}, {"SOLVED", 6, green, 40}});
+    stack(c, centre, 410, {{"THE RIDDLE LOCK", 3.5f, text, 10}, {"IS OPEN", 3.5f, text, 0}});
     return c;
 }
 
@@ -283,71 +305,89 @@ Canvas gameOver() {
             return scaled(mix(rgb(18, 6, 8), rgb(110, 12, 12), t * t),
                           0.85f + 0.3f * valueNoise(x, y, 30, 4));
         });
-    // Hands clawing up from below.
+    // A clock run down to nothing, right of the panel's corner.
+    const float cx = 590, cy = 130;
+    c.circle(cx, cy, 86, rgb(60, 20, 20));
+    c.circle(cx, cy, 76, rgb(230, 222, 200));
+    for (int h = 0; h < 12; ++h) {
+        const float a = static_cast<float>(h) * 3.14159265f / 6;
+        c.line(cx + 62 * std::sin(a), cy - 62 * std::cos(a), cx + 72 * std::sin(a),
+               cy - 72 * std::cos(a), 5, rgb(40, 20, 20));
+    }
+    c.line(cx, cy, cx, cy - 60, 8, rgb(150, 10, 10));
+    c.line(cx, cy, cx, cy - 42, 12, rgb(40, 20, 20));
+    c.circle(cx, cy, 8, rgb(40, 20, 20));
+    // Hands clawing up from below, between and beside the lines.
     const Rgb hand = rgb(96, 136, 80);
     for (int k = 0; k < 4; ++k) {
-        const float x = 120 + 190.0f * k, top = 380 + 20.0f * (k % 2);
+        const float x = 110 + 190.0f * static_cast<float>(k), top = 440 + 12.0f * (k % 2);
         c.rect(x, top + 40, x + 60, size, hand);
         c.rect(x - 4, top + 20, x + 64, top + 70, hand);
         for (int f = 0; f < 4; ++f)
             c.line(x + 4 + 18.0f * f, top + 30, x + 8 + 18.0f * f - 6, top - 30 + 6.0f * (f % 2),
                    12, hand);
     }
-    stack(c, boardWidth / 2, 70,
-          {{"GAME OVER", 14, rgb(230, 30, 30), 30},
-           {"TIME IS UP", 7, rgb(240, 230, 220), 16},
-           {"THE DEAD GOT IN.", 6, rgb(240, 230, 220), 0}});
+    stack(c, boardWidth / 2, boardCornerY + 8,
+          {{"GAME OVER", 10, rgb(230, 30, 30), 22},
+           {"TIME IS UP", 5, rgb(240, 230, 220), 12},
+           {"THE DEAD GOT IN.", 4, rgb(240, 230, 220), 0}});
     return c;
 }
 
 Canvas escaped() {
     Canvas c = boardCanvas(rgb(14, 18, 34));
-    // Daylight pours in through the open exit door.
-    c.polygon({329, 180, 490, 180, 700, 512, 120, 512}, rgb(250, 214, 120), 0.25f);
-    c.rect(329, 180, 490, 512, rgb(255, 250, 224));
-    c.rect(300, 160, 329, 512, rgb(90, 100, 110));
-    c.rect(490, 160, 519, 512, rgb(90, 100, 110));
-    c.rect(300, 160, 519, 180, rgb(90, 100, 110));
+    // Daylight pours in through the open exit door, right of the panel's corner.
+    c.polygon({470, 70, 610, 70, 760, 400, 330, 400}, rgb(250, 214, 120), 0.25f);
+    c.rect(470, 70, 610, 400, rgb(255, 250, 224));
+    c.rect(444, 50, 470, 400, rgb(90, 100, 110));
+    c.rect(610, 50, 636, 400, rgb(90, 100, 110));
+    c.rect(444, 50, 636, 70, rgb(90, 100, 110));
     // The scientist walking out, in silhouette.
     const Rgb shadow = rgb(24, 24, 30);
-    c.circle(410, 330, 22, shadow);
-    c.polygon({380, 356, 440, 356, 452, 450, 368, 450}, shadow);
-    c.line(392, 448, 380, 510, 16, shadow);
-    c.line(428, 448, 444, 510, 16, shadow);
-    stack(c, boardWidth / 2, 30,
-          {{"YOU ESCAPED!", 10, rgb(250, 220, 90), 14},
-           {"OUT OF THE LAB AT LAST", 4, rgb(236, 236, 230), 0}});
+    c.circle(540, 230, 20, shadow);
+    c.polygon({512, 252, 568, 252, 578, 334, 502, 334}, shadow);
+    c.line(522, 332, 512, 392, 15, shadow);
+    c.line(558, 332, 572, 392, 15, shadow);
+    // The words on a dark band across the bottom, below the door.
+    c.rect(0, 340, boardWidth, size, rgb(14, 18, 34), 0.85f);
+    stack(c, boardWidth / 2, 352,
+          {{"YOU ESCAPED!", 7, rgb(250, 220, 90), 14},
+           {"OUT OF THE LAB AT LAST", 3.5f, rgb(236, 236, 230), 0}});
     return c;
 }
 
 Canvas daysLater() {
     Canvas c = boardCanvas(rgb(20, 22, 28));
-    // A television in a dark room.
-    c.rect(90, 90, 730, 470, rgb(50, 52, 58));
-    c.rect(120, 115, 700, 430, rgb(120, 150, 190));
-    // The city on the screen, burning.
+    // A television in a dark room; its upper left is only the burning sky.
+    const float left = 150, top = 40, right = 670, bottom = 372;
+    c.rect(left, top, right, bottom, rgb(50, 52, 58));
+    const float sl = left + 24, st = top + 20, sr = right - 24, sb = bottom - 18;
     c.fill(
-        {120, 115, 700, 430}, [](float, float) { return true; },
-        [](float, float y) { return mix(rgb(200, 120, 60), rgb(60, 40, 50), (430 - y) / 315); });
+        {sl, st, sr, sb}, [](float, float) { return true; },
+        [=](float, float y) {
+            return mix(rgb(200, 120, 60), rgb(60, 40, 50), (sb - y) / (sb - st));
+        });
     Random rnd(5);
+    const float street = 258;
     for (int i = 0; i < 7; ++i) // smoke behind the skyline
-        c.circle(rnd.range(160, 660), rnd.range(170, 260), rnd.range(30, 50), rgb(84, 64, 64),
-                 0.6f);
-    for (float x = 120; x < 700;) {
-        const float w = rnd.range(24, 60), hgt = rnd.range(50, 170);
-        c.rect(x, 340 - hgt, std::min(700.0f, x + w), 340, rgb(36, 30, 36));
-        for (float wy = 350 - hgt; wy < 330; wy += 16) // a few lit windows
+        c.circle(rnd.range(sl + 40, sr - 40), rnd.range(st + 40, st + 120), rnd.range(26, 44),
+                 rgb(84, 64, 64), 0.6f);
+    for (float x = sl; x < sr;) {
+        const float w = rnd.range(24, 60), hgt = rnd.range(50, 150);
+        c.rect(x, street - hgt, std::min(sr, x + w), street, rgb(36, 30, 36));
+        for (float wy = street + 10 - hgt; wy < street - 10; wy += 16) // a few lit windows
             if (rnd.uniform() < 0.3f)
                 c.rect(x + 6, wy, x + 12, wy + 6, rgb(250, 200, 90));
         x += w + rnd.range(0, 8);
     }
-    // Breaking-news banner.
-    c.rect(120, 340, 700, 392, rgb(200, 20, 24));
-    c.text(136, 352, "BREAKING NEWS", 4, rgb(255, 255, 255));
-    c.rect(120, 392, 700, 430, rgb(240, 240, 236));
-    c.text(136, 400, "OUTBREAK SPREADS TO CITY", 3.2f, rgb(20, 20, 24));
-    stack(c, boardWidth / 2, 18, {{"3 DAYS LATER...", 8, rgb(240, 236, 220), 0}});
-    c.textShadowed(boardWidth / 2, 482, "THE NEWS ON EVERY CHANNEL", 3, rgb(200, 200, 196));
+    // Breaking-news banner, below the panel's corner.
+    c.rect(sl, street, sr, street + 44, rgb(200, 20, 24));
+    c.text(sl + 16, street + 8, "BREAKING NEWS", 4, rgb(255, 255, 255));
+    c.rect(sl, street + 44, sr, sb, rgb(240, 240, 236));
+    c.text(sl + 16, street + 54, "OUTBREAK SPREADS TO CITY", 3, rgb(20, 20, 24));
+    stack(c, boardWidth / 2, 384,
+          {{"3 DAYS LATER...", 6, rgb(240, 236, 220), 12},
+           {"THE NEWS ON EVERY CHANNEL", 3, rgb(200, 200, 196), 0}});
     return c;
 }
 
