@@ -63,7 +63,10 @@ public:
             outerWidth = context->get(Width);
             outerHeight = context->get(Height);
         }
-        hwnd = SDL_CreateWindow(narrow(WINDOW_CAPTION).c_str(), 0, 0, std::max(outerWidth, 1),
+        // Full screen opens on the chosen adapter's display; the display sets the chosen mode.
+        const int at =
+            windowed ? 0 : static_cast<int>(SDL_WINDOWPOS_UNDEFINED_DISPLAY(context->get(Adapter)));
+        hwnd = SDL_CreateWindow(narrow(WINDOW_CAPTION).c_str(), at, at, std::max(outerWidth, 1),
                                 std::max(outerHeight, 1), style | SDL_WINDOW_HIDDEN);
         if (!hwnd) {
             error(L"Window::10 Failed to create application window");

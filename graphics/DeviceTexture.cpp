@@ -15,6 +15,17 @@ iGraphicsDevice* currentDevice() {
 
 class DeviceTexture : public iDeviceTexture {
     iSurface* texture = nullptr;
+    // The picture failed to load on this configuration: it was reported once, and the game goes
+    // on without it until the next reconfiguration gives it another chance.
+    bool failed = false;
+
+    // The picture when the current device can use it; one made by an earlier device is dropped,
+    // so that the next use loads it again.
+    iSurface* current(iGraphicsDevice* device) {
+        if (texture && !(device && device->owns(texture)))
+            suspend();
+        return texture;
+    }
 
 public:
     DeviceTexture() = default;
@@ -26,21 +37,26 @@ public:
 
     void load(iTexture* owner, int width, int height, unsigned colourKey) override {
         const wchar_t* file = owner ? owner->file() : nullptr;
-        if (!file)
+        if (!file || failed)
             return;
         iGraphicsDevice* device = currentDevice();
-        char reason[512] = {};
+        char reason[768] = "no drawing device";
         texture = device ? device->createTexture(filePath(file).c_str(), width, height, colourKey,
                                                  reason, sizeof reason)
                          : nullptr;
-        if (!texture)
-            error(L"DeviceTexture::11 Failed to load texture from file");
+        if (!texture) {
+            failed = true;
+            // The message names the file and says why, after its own text.
+            wchar_t extra[800] = L" ";
+            widen(extra + 1, reason, 767);
+            error(L"DeviceTexture::11 Failed to load texture from file", extra);
+        }
     }
 
     void attach(iTexture* owner, int stage, unsigned filter) override {
-        if (!texture)
-            load(owner, 0, 0, 0);
         iGraphicsDevice* device = currentDevice();
+        if (!current(device))
+            load(owner, 0, 0, 0);
         if (!texture || !device)
             return;
         device->setTexture(stage, texture);
@@ -71,7 +87,7 @@ public:
             return;
         const float w = static_cast<float>(display->getWidth());
         const float h = static_cast<float>(display->getHeight());
-        if (!texture)
+        if (!current(display->getDevice()))
             load(owner, static_cast<int>(w * width), static_cast<int>(h * height), OPAQUE_BLACK);
         iSpriteBatch* sprite = display->getFontManager();
         if (texture && sprite)
@@ -83,7 +99,11 @@ public:
             texture->Delete();
         texture = nullptr;
     }
-    void release() override { suspend(); }
+    // The device goes and a new one comes: a picture that failed may load now.
+    void release() override {
+        suspend();
+        failed = false;
+    }
     void Delete() override { delete this; }
 };
 

@@ -1,25 +1,23 @@
 // The graphics platform on SDL2 and OpenGL 3.3 core: one shader program reproduces the lit,
-// textured drawing the game asks for; pictures come through stb_image, text through SDL2_ttf
-// and the level mesh through Assimp.
+// textured drawing the game asks for; pictures come through our own loader, text through SDL2_ttf
+// and the level mesh as the arrays its reading process hands back.
+#include "graphics/Bitmap.h"
+#include "graphics/FullScreen.h"
 #include "graphics/GLShaders.h"
 #include "graphics/MeshImport.h"
 #include "graphics/Platform.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
-#include <assimp/Importer.hpp>
-#include <assimp/material.h>
-#include <assimp/postprocess.h>
-#include <assimp/scene.h>
 #include <epoxy/gl.h>
 #include <fontconfig/fontconfig.h>
-#include <stb_image.h>
 #include <stb_image_resize.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -48,33 +46,6 @@ Colour argbColour(unsigned c) {
     return {static_cast<float>((c >> 16) & 0xFF) / 255.0f,
             static_cast<float>((c >> 8) & 0xFF) / 255.0f, static_cast<float>(c & 0xFF) / 255.0f,
             static_cast<float>((c >> 24) & 0xFF) / 255.0f};
-}
-
-// The SDL pixel format of each back-buffer format of the display's table.
-Uint32 sdlFormat(int format) {
-    switch (format) {
-    case FORMAT_X32:
-        return SDL_PIXELFORMAT_RGB888;
-    case FORMAT_A32:
-        return SDL_PIXELFORMAT_ARGB8888;
-    case FORMAT_A30_2:
-        return SDL_PIXELFORMAT_ARGB2101010;
-    case FORMAT_X15:
-        return SDL_PIXELFORMAT_RGB555;
-    case FORMAT_A16:
-        return SDL_PIXELFORMAT_ARGB1555;
-    case FORMAT_R16:
-        return SDL_PIXELFORMAT_RGB565;
-    default:
-        return SDL_PIXELFORMAT_UNKNOWN;
-    }
-}
-
-int tableFormat(Uint32 format) {
-    for (int f = 0; f < PIXEL_FORMAT_COUNT; ++f)
-        if (sdlFormat(f) == format)
-            return f;
-    return FORMAT_X32;
 }
 
 GLuint compileProgram(const char* vertexSource, const char* fragmentSource) {
@@ -492,6 +463,7 @@ class GLDevice final : public iGraphicsDevice {
     bool viewProjectionDirty = true;
     DeviceLightRecord lights[MAX_LIGHTS];
     bool lightOn[MAX_LIGHTS] = {};
+    bool lightCulling = true;
     DeviceMaterial material;
     unsigned ambientColour = 0;
     bool specular = false;
@@ -504,7 +476,9 @@ class GLDevice final : public iGraphicsDevice {
     int viewportWidth = 0, viewportHeight = 0;
     int selected[MAX_LIGHTS] = {};
 
-    FontFace* fontFace = nullptr;
+    // One face per typeface and size, shared by every font asking for it and kept for the
+    // device's life: fonts made earlier point at theirs.
+    std::vector<std::unique_ptr<FontFace>> fontFaces;
 
 public:
     unsigned generation;
@@ -554,9 +528,13 @@ public:
     void setMagFilter(int stage, int filter) override;
     void setMaterial(const DeviceMaterial& m) override { material = m; }
     void setTexture(int stage, iSurface* surface) override;
+    bool owns(const iSurface* surface) const override {
+        return surface && static_cast<const GLSurface*>(surface)->generation == generation;
+    }
     bool setLight(int index, const DeviceLightRecord& light) override;
     bool getLight(int index, DeviceLightRecord& light) const override;
     bool lightEnable(int index, bool on) override;
+    void setLightCulling(bool on) override { lightCulling = on; }
     void setVertexFormat(unsigned) override {}
     iVertexBuffer* createVertexBuffer(int bytes) override;
     void setStreamSource(iVertexBuffer* buffer, int) override {
@@ -637,7 +615,7 @@ GLDevice::GLDevice(SDL_Window* window_, SDL_GLContext context_, const PresentSet
 }
 
 GLDevice::~GLDevice() {
-    delete fontFace;
+    fontFaces.clear();
     for (SceneProgram* p : programs) {
         if (p)
             glDeleteProgram(p->id);
@@ -724,7 +702,8 @@ void GLDevice::setMagFilter(int stage, int filter) {
 void GLDevice::setTexture(int stage, iSurface* surface) {
     if (stage < 0 || stage >= MAX_STAGES)
         return;
-    auto* s = static_cast<GLSurface*>(surface);
+    // A name of an older device's context means nothing here, or another picture.
+    auto* s = owns(surface) ? static_cast<GLSurface*>(surface) : nullptr;
     stageTexture[stage] = s;
     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(stage));
     glBindTexture(GL_TEXTURE_2D, s ? s->name : 0);
@@ -880,7 +859,7 @@ unsigned GLDevice::lightsReaching(const Bounds* bounds) const {
     unsigned mask = 0;
     for (int i = 0; i < MAX_LIGHTS; ++i)
         if (lightOn[i] && lights[i].type >= LIGHT_POINT && lights[i].type <= LIGHT_DIRECTIONAL &&
-            (!bounds || reaches(lights[i], *bounds)))
+            (!bounds || !lightCulling || reaches(lights[i], *bounds)))
             mask |= 1u << i;
     return mask;
 }
@@ -1089,36 +1068,27 @@ bool GLDevice::drawPrimitive(int type, int start, int count) {
 
 iSurface* GLDevice::createTexture(const char* path, int width, int height, unsigned colourKey,
                                   char* message, int n) {
-    int w = 0, h = 0, channels = 0;
-    // A damaged header can claim a picture of gigabytes in a file of a few bytes: refuse sizes
-    // no texture of the game has, and the device cannot hold, before decoding anything.
+    // A damaged header can claim a picture of gigabytes in a file of a few bytes: sizes no
+    // texture of the game has, and the device cannot hold, are refused before decoding anything.
     GLint deviceLimit = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &deviceLimit);
     const int side = std::min(deviceLimit > 0 ? deviceLimit : 4096, MAX_TEXTURE_SIDE);
-    if (stbi_info(path, &w, &h, &channels) &&
-        (w > side || h > side || (width > 0 && width > side) || (height > 0 && height > side))) {
-        char text[512];
+    char text[768];
+    if (width > side || height > side) {
         std::snprintf(text, sizeof text, "%s: picture too large (%d x %d, at most %d a side)", path,
-                      width > 0 ? width : w, height > 0 ? height : h, side);
+                      width, height, side);
         copyMessage(message, n, text);
         return nullptr;
     }
-    unsigned char* pixels = stbi_load(path, &w, &h, &channels, 4);
-    if (pixels && (w <= 0 || h <= 0)) {
-        // A header of no rows or columns decodes to nothing that can be scaled or drawn.
-        stbi_image_free(pixels);
-        char text[512];
-        std::snprintf(text, sizeof text, "%s: empty picture (%d x %d)", path, w, h);
+    Picture picture;
+    std::string reason;
+    if (!loadPicture(path, side, picture, reason)) {
+        std::snprintf(text, sizeof text, "%s: %s", path ? path : "", reason.c_str());
         copyMessage(message, n, text);
         return nullptr;
     }
-    if (!pixels) {
-        const char* reason = stbi_failure_reason();
-        char text[512];
-        std::snprintf(text, sizeof text, "%s: %s", path, reason ? reason : "unreadable");
-        copyMessage(message, n, text);
-        return nullptr;
-    }
+    const int w = picture.width, h = picture.height;
+    unsigned char* const pixels = picture.rgba.data();
     if (colourKey) {
         const unsigned char r = (colourKey >> 16) & 0xFF, g = (colourKey >> 8) & 0xFF,
                             b = colourKey & 0xFF, a = (colourKey >> 24) & 0xFF;
@@ -1147,7 +1117,6 @@ iSurface* GLDevice::createTexture(const char* path, int width, int height, unsig
     // Only the top level is sampled, as the stage's sampler uses no mip levels.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glBindTexture(GL_TEXTURE_2D, stageTexture[0] ? stageTexture[0]->name : 0);
-    stbi_image_free(pixels);
     return s;
 }
 
@@ -1162,68 +1131,39 @@ iSpriteBatch* GLDevice::createSprite() {
 iDeviceFont* GLDevice::createFont(const char* face, int height, int weight) {
     if (!ready())
         return nullptr;
-    if (fontFace && (fontFace->face != (face ? face : "") || fontFace->cellHeight != height ||
-                     fontFace->weight != weight)) {
-        // One typeface serves the whole game; a different one replaces it.
-        delete fontFace;
-        fontFace = nullptr;
-    }
-    if (!fontFace) {
-        fontFace = new FontFace();
-        if (!fontFace->open(face, height, weight)) {
-            delete fontFace;
-            fontFace = nullptr;
+    FontFace* shared = nullptr;
+    for (const auto& known : fontFaces)
+        if (known->face == (face ? face : "") && known->cellHeight == height &&
+            known->weight == weight)
+            shared = known.get();
+    if (!shared) {
+        auto made = std::make_unique<FontFace>();
+        if (!made->open(face, height, weight))
             return nullptr;
-        }
+        shared = made.get();
+        fontFaces.push_back(std::move(made));
     }
-    auto* f = new GLFont(fontFace);
+    auto* f = new GLFont(shared);
     f->generation = generation;
     return f;
 }
 
 iMesh* GLDevice::loadMesh(const char* path, char* message, int n) {
-    const char* damaged = nullptr;
-    if (!meshReadsSafely(path, damaged)) {
-        copyMessage(message, n, damaged);
+    LevelData level;
+    if (!readLevel(path, level, message, n))
         return nullptr;
-    }
-    Assimp::Importer importer;
-    const aiScene* scene = importer.ReadFile(path, MESH_IMPORT_FLAGS);
-    if (!scene || !scene->mRootNode || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE)) {
-        copyMessage(message, n, importer.GetErrorString());
-        return nullptr;
-    }
     auto* mesh = new GLMesh();
     mesh->device = this;
     mesh->generation = generation;
-    const unsigned materials = std::max(scene->mNumMaterials, 1u);
+    const unsigned materials = static_cast<unsigned>(level.materials.size());
     mesh->materials.resize(materials);
     mesh->files.resize(materials);
     mesh->ranges.resize(materials);
-    for (unsigned i = 0; i < scene->mNumMaterials; ++i) {
-        const aiMaterial* m = scene->mMaterials[i];
-        iMesh::Material& out = mesh->materials[i];
-        aiColor4D c(0, 0, 0, 1);
-        if (m->Get(AI_MATKEY_COLOR_DIFFUSE, c) == AI_SUCCESS)
-            out.material.diffuse = {c.r, c.g, c.b, c.a};
-        c = aiColor4D(0, 0, 0, 1);
-        if (m->Get(AI_MATKEY_COLOR_SPECULAR, c) == AI_SUCCESS)
-            out.material.specular = {c.r, c.g, c.b, 1};
-        c = aiColor4D(0, 0, 0, 1);
-        if (m->Get(AI_MATKEY_COLOR_EMISSIVE, c) == AI_SUCCESS)
-            out.material.emissive = {c.r, c.g, c.b, 1};
-        c = aiColor4D(0, 0, 0, 1);
-        if (m->Get(AI_MATKEY_COLOR_AMBIENT, c) == AI_SUCCESS)
-            out.material.ambient = {c.r, c.g, c.b, 1};
-        float power = 0;
-        if (m->Get(AI_MATKEY_SHININESS, power) == AI_SUCCESS)
-            out.material.power = power;
-        aiString file;
-        if (m->GetTexture(aiTextureType_DIFFUSE, 0, &file) == AI_SUCCESS && file.length > 0)
-            mesh->files[i] = file.C_Str();
-    }
-    for (unsigned i = 0; i < materials; ++i)
+    for (unsigned i = 0; i < materials; ++i) {
+        mesh->materials[i].material = level.materials[i].material;
+        mesh->files[i] = level.materials[i].textureFile;
         mesh->materials[i].textureFile = mesh->files[i].empty() ? nullptr : mesh->files[i].c_str();
+    }
 
     // One vertex array. The faces of each material are grouped by the part of the level they lie
     // in, so that each group is drawn with only the lights that reach its box.
@@ -1231,35 +1171,20 @@ iMesh* GLDevice::loadMesh(const char* path, char* message, int n) {
         unsigned v[3];
         long cell;
     };
-    std::vector<float> vertices;
+    const std::vector<float>& vertices = level.vertices;
     std::vector<std::vector<Triangle>> faces(materials);
-    for (unsigned k = 0; k < scene->mNumMeshes; ++k) {
-        const aiMesh* part = scene->mMeshes[k];
-        if (!(part->mPrimitiveTypes & aiPrimitiveType_TRIANGLE))
-            continue;
-        const unsigned material = std::min(part->mMaterialIndex, materials - 1);
-        const unsigned base = static_cast<unsigned>(vertices.size() / 8);
-        for (unsigned v = 0; v < part->mNumVertices; ++v) {
-            const aiVector3D p = part->mVertices[v];
-            const aiVector3D nrm = part->mNormals ? part->mNormals[v] : aiVector3D(0, 0, 0);
-            const aiVector3D uv =
-                part->mTextureCoords[0] ? part->mTextureCoords[0][v] : aiVector3D(0, 0, 0);
-            vertices.insert(vertices.end(), {p.x, p.y, p.z, nrm.x, nrm.y, nrm.z, uv.x, uv.y});
-        }
-        for (unsigned f = 0; f < part->mNumFaces; ++f) {
-            const aiFace& face = part->mFaces[f];
-            if (face.mNumIndices != 3)
-                continue;
-            Triangle t{{base + face.mIndices[0], base + face.mIndices[1], base + face.mIndices[2]},
-                       0};
-            const aiVector3D c =
-                (part->mVertices[face.mIndices[0]] + part->mVertices[face.mIndices[1]] +
-                 part->mVertices[face.mIndices[2]]) /
-                3.0f;
-            auto cell = [](float x) { return static_cast<long>(std::floor(x / MESH_CELL)); };
-            t.cell = (cell(c.x) * 4096 + cell(c.y)) * 4096 + cell(c.z);
-            faces[material].push_back(t);
-        }
+    for (size_t t = 0; t < level.triangleCount(); ++t) {
+        Triangle tri{{level.indices[t * 3], level.indices[t * 3 + 1], level.indices[t * 3 + 2]}, 0};
+        float centre[3] = {};
+        for (const unsigned v : tri.v)
+            for (int c = 0; c < 3; ++c)
+                centre[c] += vertices[static_cast<size_t>(v) * 8 + c] / 3.0f;
+        // Far-flung coordinates share the outermost cells rather than overflow the key.
+        auto cell = [](float x) {
+            return static_cast<long>(std::clamp(std::floor(x / MESH_CELL), -2047.0f, 2047.0f));
+        };
+        tri.cell = (cell(centre[0]) * 4096 + cell(centre[1])) * 4096 + cell(centre[2]);
+        faces[level.triangleMaterials[t]].push_back(tri);
     }
     std::vector<unsigned>& indices = mesh->indices;
     for (unsigned material = 0; material < materials; ++material) {
@@ -1518,7 +1443,7 @@ bool GLSpriteBatch::begin() {
 }
 
 void GLSpriteBatch::draw(iSurface* surface, float x, float y, unsigned colour) {
-    if (!open || !surface)
+    if (!open || !device->owns(surface))
         return;
     auto* s = static_cast<GLSurface*>(surface);
     drawRegion(s->name, x, y, x + static_cast<float>(s->w), y + static_cast<float>(s->h), 0, 0, 1,
@@ -1654,11 +1579,12 @@ int GLFont::drawText(iSpriteBatch* batch, const wchar_t* text, const PixelRect& 
 // ---------------------------------------------------------------------------------------------
 class GLSystem final : public iGraphicsSystem {
     int probed[2] = {-1, -1}; // depth 16, depth 32: unknown, no, yes
+    iScreen& screen;
 
     bool probeDepth(int bits);
 
 public:
-    GLSystem() { SDL_InitSubSystem(SDL_INIT_VIDEO); }
+    explicit GLSystem(iScreen& screen_) : screen(screen_) { SDL_InitSubSystem(SDL_INIT_VIDEO); }
     ~GLSystem() override { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
 
     int adapterCount() override { return std::max(0, SDL_GetNumVideoDisplays()); }
@@ -1670,7 +1596,7 @@ public:
         return true;
     }
     int adapterModeCount(int adapter, int format) override {
-        const Uint32 wanted = sdlFormat(format);
+        const Uint32 wanted = sdlPixelFormat(format);
         int count = 0;
         const int modes = SDL_GetNumDisplayModes(adapter);
         for (int m = 0; m < modes; ++m) {
@@ -1681,7 +1607,7 @@ public:
         return count;
     }
     bool enumAdapterModes(int adapter, int format, int index, DisplayMode& out) override {
-        const Uint32 wanted = sdlFormat(format);
+        const Uint32 wanted = sdlPixelFormat(format);
         int count = 0;
         const int modes = SDL_GetNumDisplayModes(adapter);
         for (int m = 0; m < modes; ++m) {
@@ -1699,11 +1625,11 @@ public:
         SDL_DisplayMode mode;
         if (SDL_GetDesktopDisplayMode(adapter, &mode) != 0)
             return false;
-        out = {mode.w, mode.h, mode.refresh_rate, tableFormat(mode.format)};
+        out = {mode.w, mode.h, mode.refresh_rate, tablePixelFormat(mode.format)};
         return true;
     }
     bool checkDepthFormat(int adapter, int, int format, int depthBits) override {
-        if (adapter < 0 || adapter >= adapterCount() || sdlFormat(format) == 0)
+        if (adapter < 0 || adapter >= adapterCount() || sdlPixelFormat(format) == 0)
             return false;
         return probeDepth(depthBits);
     }
@@ -1732,6 +1658,8 @@ public:
         if (!window || adapter < 0 || adapter >= adapterCount())
             return nullptr;
         if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL))
+            return nullptr;
+        if (!settings.windowed && !goFullScreen(screen, window, adapter, settings))
             return nullptr;
         prepareWindows(settings.depthBits);
         SDL_GLContext context = SDL_GL_CreateContext(window);
@@ -1781,5 +1709,9 @@ bool GLSystem::probeDepth(int bits) {
 } // namespace
 
 iGraphicsSystem* CreateGraphicsSystem() {
-    return new GLSystem();
+    return new GLSystem(SystemScreen());
+}
+
+iGraphicsSystem* CreateGraphicsSystem(iScreen& screen) {
+    return new GLSystem(screen);
 }

@@ -6,6 +6,7 @@
 #include "scene/Texture.h"
 
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -17,7 +18,8 @@ class VertexList : public iVertexList {
 public:
     explicit VertexList(int vertexCount) {
         if (vertexCount > 0) {
-            vertices = new Vertex[static_cast<size_t>(vertexCount)]();
+            // Memory that cannot be had leaves the list without an array, which adding reports.
+            vertices = new (std::nothrow) Vertex[static_cast<size_t>(vertexCount)]();
             capacity = vertexCount;
         } else {
             error(L"VertexList::01 Invalid number of vertices");
@@ -25,7 +27,9 @@ public:
     }
     VertexList(const VertexList& source) : capacity(source.capacity), count(source.count) {
         if (source.vertices) {
-            vertices = new Vertex[static_cast<size_t>(capacity)];
+            vertices = new (std::nothrow) Vertex[static_cast<size_t>(capacity)];
+        }
+        if (vertices) {
             std::memcpy(vertices, source.vertices, sizeof(Vertex) * static_cast<size_t>(capacity));
         }
     }

@@ -1,13 +1,38 @@
 #pragma once
-// How level meshes are read: X files are left-handed like the game's world, so positions, normals,
-// texture coordinates and the winding of faces arrive exactly as the file writes them.
-#include <assimp/postprocess.h>
+// How the level mesh is read. Assimp's X reader trusts the counts and indices a file gives and
+// writes outside its arrays on some damaged files without crashing, so it never runs in the
+// game's process: a child process reads the file and hands back plain arrays over a pipe, and
+// the game checks every count and index of them before it uses any.
+#include "graphics/Platform.h"
 
-constexpr unsigned MESH_IMPORT_FLAGS = aiProcess_Triangulate | aiProcess_ConvertToLeftHanded |
-                                       aiProcess_JoinIdenticalVertices | aiProcess_SortByPType;
+#include <string>
+#include <vector>
 
-// Assimp's X reader trusts the indices a file gives and reads far outside its arrays on a damaged
-// file, which takes the whole process down. The file is read once in a child process first: false
-// (with the reason) when that reading did not come back, true when it did (a file Assimp merely
-// refuses is left to the real reading, which gives Assimp's own message).
-bool meshReadsSafely(const char* path, const char*& reason);
+struct LevelMaterial {
+    DeviceMaterial material;
+    std::string textureFile; // as written in the mesh file; empty for none
+};
+
+// The level as the game draws it: X files are left-handed like the game's world, so positions,
+// normals, texture coordinates and the winding of faces are exactly as the file writes them.
+struct LevelData {
+    std::vector<LevelMaterial> materials;    // at least one
+    std::vector<float> vertices;             // 8 floats a vertex: position, normal, u, v
+    std::vector<unsigned> indices;           // 3 a triangle, each below the vertex count
+    std::vector<unsigned> triangleMaterials; // one a triangle, each below the material count
+    size_t vertexCount() const { return vertices.size() / 8; }
+    size_t triangleCount() const { return triangleMaterials.size(); }
+};
+
+// How long the reading child may take before it is given up on.
+constexpr int LEVEL_READ_SECONDS = 5;
+
+// Reads the level file in a child process. False, with the reason in message, when the file is
+// missing, refused by the reader, damaged (the child broke down or handed back arrays that do
+// not fit together), holds nothing to draw, or the child did not answer within the time.
+bool readLevel(const char* path, LevelData& level, char* message, int n,
+               int seconds = LEVEL_READ_SECONDS);
+
+// The checks the game applies to what the child hands back; exposed for tests of damaged
+// answers. False with the reason when the arrays do not fit together or draw nothing.
+bool checkLevel(const LevelData& level, const char*& reason);

@@ -178,10 +178,17 @@ public:
     virtual void setMinFilter(int stage, int filter) = 0;
     virtual void setMagFilter(int stage, int filter) = 0;
     virtual void setMaterial(const DeviceMaterial& material) = 0;
+    // A picture made by another (older) device is not bound: the stage is cleared instead.
     virtual void setTexture(int stage, iSurface* surface) = 0;
+    // Whether the picture was made by this device (and can be bound to it).
+    virtual bool owns(const iSurface* surface) const = 0;
     virtual bool setLight(int index, const DeviceLightRecord& light) = 0;
     virtual bool getLight(int index, DeviceLightRecord& light) const = 0;
     virtual bool lightEnable(int index, bool on) = 0;
+    // On (the default), each draw is lit only by the enabled lights whose range and cone reach
+    // its box; off, by every enabled light, each pixel taking what reaches it: slower, and the
+    // picture the selection must give.
+    virtual void setLightCulling(bool on) = 0;
     virtual void setVertexFormat(unsigned format) = 0;
     virtual iVertexBuffer* createVertexBuffer(int bytes) = 0;
     virtual void setStreamSource(iVertexBuffer* buffer, int stride) = 0;
@@ -222,3 +229,6 @@ public:
 
 // The machine's own graphics, on SDL and OpenGL.
 iGraphicsSystem* CreateGraphicsSystem();
+// The same, putting windows full screen through the given window-system calls.
+class iScreen;
+iGraphicsSystem* CreateGraphicsSystem(iScreen& screen);

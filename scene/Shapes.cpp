@@ -84,5 +84,10 @@ iObject* CreateCylinder(float radius, float height, float slices, const Colour& 
 }
 
 iObject* CreateGrid(int min, int y, int max, int lines, const Colour& colour) {
+    // Every vertex is made at creation: a grid of more lines than any screen can show would take
+    // gigabytes, which the game treats as memory run out.
+    constexpr long long MAX_GRID_VERTICES = 1LL << 22;
+    if (2LL * geometry::gridCapacity(min, max, lines) > MAX_GRID_VERTICES)
+        return nullptr;
     return new Grid(min, y, max, lines, colour);
 }

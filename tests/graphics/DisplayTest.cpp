@@ -9,13 +9,12 @@
 #include "graphics/DeviceTexture.h"
 #include "graphics/Display.h"
 #include "graphics/Font.h"
+#include "graphics/FullScreen.h"
 #include "graphics/Graphic.h"
 #include "graphics/MeshImport.h"
 #include "scene/Texture.h"
 
 #include <SDL.h>
-#include <assimp/Importer.hpp>
-#include <assimp/scene.h>
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 #include <stb_image.h>
@@ -107,6 +106,7 @@ public:
     bool refuseModes = false; // enumAdapterModes fails (the mode cannot be had)
     int maxLights = 0;        // the caps' light count
     int createdOnAdapter = -1;
+    PresentSettings createdWith;
 
     ~ScriptedSystem() override { real->Delete(); }
     int adapterCount() override { return static_cast<int>(adapters.size()); }
@@ -150,7 +150,11 @@ public:
     iGraphicsDevice* createDevice(int a, int type, WindowHandle window,
                                   const PresentSettings& settings) override {
         createdOnAdapter = a;
-        return real->createDevice(0, type, window, settings);
+        createdWith = settings;
+        // The request is recorded; the device itself is made in the test's window as it is.
+        PresentSettings windowed = settings;
+        windowed.windowed = true;
+        return real->createDevice(0, type, window, windowed);
     }
     void Delete() override { delete this; }
 };
@@ -319,6 +323,194 @@ TEST_F(DisplayTest, ModeThatCannotBeHadFallsBackToAWindowOnAdapterZero) {
     // A second setup without a release is refused.
     EXPECT_FALSE(display->setup(window));
     EXPECT_EQ(errorlog::count("Display::11 Pointer to Direct3D interface is not NULL"), 1);
+}
+
+// The window-system calls that full screen makes, in order, as text.
+class RecordingScreen : public iScreen {
+public:
+    std::vector<std::string> calls;
+    int display = 0;
+    bool refuseMode = false;
+    int displayOf(WindowHandle) override { return display; }
+    bool leaveFullScreen(WindowHandle) override {
+        calls.push_back("leave");
+        return true;
+    }
+    bool moveToDisplay(WindowHandle, int d) override {
+        calls.push_back("move " + std::to_string(d));
+        display = d;
+        return true;
+    }
+    bool setMode(WindowHandle, const ScreenMode& m) override {
+        char text[96];
+        std::snprintf(text, sizeof text, "mode %dx%d %d Hz %s", m.width, m.height, m.refresh,
+                      SDL_GetPixelFormatName(m.format));
+        calls.push_back(text);
+        return !refuseMode;
+    }
+    bool enterFullScreen(WindowHandle) override {
+        calls.push_back("full screen");
+        return true;
+    }
+};
+
+TEST(FullScreen, TakesTheChosenAdaptersDisplayAndTheChosenMode) {
+    PresentSettings chosen;
+    chosen.windowed = false;
+    chosen.width = 1600;
+    chosen.height = 900;
+    chosen.refresh = 75;
+    chosen.format = FORMAT_A32;
+    RecordingScreen screen;
+    EXPECT_TRUE(goFullScreen(screen, nullptr, 1, chosen));
+    EXPECT_EQ(screen.calls, (std::vector<std::string>{
+                                "leave", "move 1", "mode 1600x900 75 Hz SDL_PIXELFORMAT_ARGB8888",
+                                "full screen"}));
+    // Already on that display: only the mode and full screen.
+    screen.calls.clear();
+    chosen.format = FORMAT_R16;
+    EXPECT_TRUE(goFullScreen(screen, nullptr, 1, chosen));
+    EXPECT_EQ(screen.calls, (std::vector<std::string>{"mode 1600x900 75 Hz SDL_PIXELFORMAT_RGB565",
+                                                      "full screen"}));
+    // A mode the window system refuses: no full screen, and the device is not made.
+    screen.calls.clear();
+    screen.refuseMode = true;
+    EXPECT_FALSE(goFullScreen(screen, nullptr, 1, chosen));
+    EXPECT_EQ(screen.calls.back(), "mode 1600x900 75 Hz SDL_PIXELFORMAT_RGB565");
+}
+
+TEST_F(DisplayTest, FullScreenAsksForTheChosenAdapterAndMode) {
+    auto* system = new ScriptedSystem();
+    system->adapters = {{"Alpha", {{1280, 800, 60, FORMAT_X32}}},
+                        {"Beta", {{1920, 1080, 60, FORMAT_X32}, {1600, 900, 75, FORMAT_A32}}}};
+    display = CreateDisplay(context, system);
+    display->interrogate(nullptr);
+    context->set(Windowed, 0);
+    context->set(Adapter, 1);
+    context->set(Mode, 0);
+    context->set(Format, FORMAT_A32);
+    display->configure();
+    openWindow();
+    ASSERT_TRUE(display->setup(window));
+    EXPECT_EQ(system->createdOnAdapter, 1);
+    EXPECT_FALSE(system->createdWith.windowed);
+    EXPECT_EQ(system->createdWith.width, 1600);
+    EXPECT_EQ(system->createdWith.height, 900);
+    EXPECT_EQ(system->createdWith.refresh, 75);
+    EXPECT_EQ(system->createdWith.format, FORMAT_A32);
+}
+
+// The width in pixels of the red run across the middle row of a frame of the given size.
+int redWidth(iDisplay* display, int w, int h) {
+    std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 4);
+    if (!display->readFrame(pixels.data(), w, h))
+        return -1;
+    int count = 0;
+    for (int x = 0; x < w; ++x) {
+        const unsigned char* p = &pixels[(static_cast<size_t>(h / 2) * w + x) * 4];
+        count += p[0] > 200 && p[1] < 50 ? 1 : 0;
+    }
+    return count;
+}
+
+TEST_F(DisplayTest, ResizeSetsTheAspectOfAWindowAndLeavesFullScreenAlone) {
+    TestLight sun(DIRECTIONAL_LIGHT);
+    TestObject object({1, 0, 0, 1});
+    auto squareWidth = [&](iGraphic* g, iDeviceLight* light) {
+        display->beginDrawFrame();
+        light->turnOn(&sun);
+        g->draw(&object, nullptr, 0);
+        const int width = redWidth(display, display->getWidth(), display->getHeight());
+        display->endDrawFrame();
+        return width;
+    };
+    for (const bool windowed : {true, false}) {
+        SCOPED_TRACE(windowed ? "window" : "full screen");
+        context->set(Windowed, windowed ? 1 : 0);
+        display = CreateDisplay(context);
+        ASSERT_TRUE(display->interrogate(nullptr)); // one 1920 x 1080 mode under the test's server
+        context->set(Adapter, 0);
+        context->set(Mode, 0);
+        context->set(Format, FORMAT_X32);
+        display->configure();
+        openWindow();
+        ASSERT_TRUE(display->setup(window));
+        if (!windowed) {
+            // The window was put full screen in the chosen mode.
+            SDL_DisplayMode mode{};
+            ASSERT_EQ(SDL_GetWindowDisplayMode(window, &mode), 0) << SDL_GetError();
+            EXPECT_EQ(mode.w, 1920);
+            EXPECT_EQ(mode.h, 1080);
+            EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN, 0u);
+            EXPECT_EQ(display->getWidth(), 1920);
+            // The server resizes the window in its own time.
+            int w = 0, h = 0;
+            for (int tries = 0; tries < 500 && (w != 1920 || h != 1080); ++tries) {
+                SDL_PumpEvents();
+                SDL_GL_GetDrawableSize(window, &w, &h);
+                if (w != 1920 || h != 1080)
+                    SDL_Delay(10);
+            }
+            ASSERT_EQ(w, 1920) << "the window never took the full screen's size";
+            ASSERT_EQ(h, 1080);
+        }
+        iDeviceLight* light = CreateDeviceLight();
+        iGraphic* g = square(2, 10);
+        const int before = squareWidth(g, light);
+        ASSERT_GT(before, 50);
+        // A client area of 1000 x 500: aspect 2 in a window, where the buffer's was 1.6.
+        context->set(WindowWidth, 1000);
+        context->set(WindowHeight, 500);
+        display->resize();
+        const int after = squareWidth(g, light);
+        if (windowed)
+            EXPECT_NEAR(after, before * 1.6 / 2.0, 2);
+        else
+            EXPECT_EQ(after, before);
+        g->Delete();
+        light->Delete();
+        display->Delete();
+        display = nullptr;
+        SDL_DestroyWindow(window);
+        window = nullptr;
+    }
+}
+
+// A picture made by a device that has since been replaced is never bound to the new one: the
+// texture loads itself again there.
+TEST_F(DisplayTest, APictureOfAnEarlierDeviceIsLoadedAgainOnTheNewOne) {
+    writeBmp("resources/textures/green.bmp", 4, 4, [](int, int) { return Pixel{0, 255, 0}; });
+    writeBmp("resources/textures/red.bmp", 4, 4, [](int, int) { return Pixel{255, 0, 0}; });
+    open();
+    iTexture* picture = CreateTexture(L"green.bmp");
+    TestLight sun(DIRECTIONAL_LIGHT);
+    iGraphic* g = square(2, 10);
+    TestObject object({1, 1, 1, 1});
+    auto frame = [&] {
+        iDeviceLight* light = CreateDeviceLight();
+        draw([&] {
+            light->turnOn(&sun);
+            g->draw(&object, picture, 18);
+        });
+        light->Delete();
+    };
+    frame();
+    EXPECT_PIXEL(at(W / 2, H / 2), 0, 255, 0, 2);
+    // A new device without the texture being told (as for a texture the scene does not hold).
+    g->release();
+    display->release();
+    display->configure();
+    ASSERT_TRUE(display->setup(window));
+    iGraphicsDevice* device = display->getDevice();
+    // Another picture on the new device, likely under the name the old one had.
+    iSurface* filler = device->createTexture("resources/textures/red.bmp", 0, 0, 0, nullptr, 0);
+    frame();
+    EXPECT_PIXEL(at(W / 2, H / 2), 0, 255, 0, 2);
+    EXPECT_EQ(errorlog::countPrefix("DeviceTexture::"), 0);
+    if (filler)
+        filler->Delete();
+    picture->Delete();
+    g->Delete();
 }
 
 TEST_F(DisplayTest, EightLightSlotsWhenTheDeviceSaysNothing) {
@@ -637,6 +829,24 @@ TEST_F(DisplayTest, TextIsAlignedAndClippedInItsPixelRectangle) {
     EXPECT_LE(cut.right, 512);
 }
 
+// Fonts of two faces made one after the other: the earlier keeps drawing.
+TEST_F(DisplayTest, FontsOfOtherFacesLeaveEarlierFontsWhole) {
+    open();
+    iGraphicsDevice* device = display->getDevice();
+    iDeviceFont* first = device->createFont("Arial", 15, 400);
+    iDeviceFont* other = device->createFont("Arial", 30, 700);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(other, nullptr);
+    draw({}, [&] {
+        first->drawText(display->getFontManager(), L"Hello", {100, 100, 600, 200}, 0, 0xFFFFFFFF);
+    });
+    const Box b = brightBox(*this, [this](int x, int y) { return at(x, y); });
+    EXPECT_GE(b.left, 100);
+    EXPECT_LE(b.bottom - b.top, 20); // still the small face
+    other->Delete();
+    first->Delete();
+}
+
 TEST_F(DisplayTest, FrameRateTextLandsInItsPixelBox) {
     open();
     // The frame-rate text's box on a 1280 x 800 back buffer is 18, 11, 508, 42.
@@ -758,27 +968,28 @@ TEST_F(DisplayTest, LevelDrawsItsMaterialsAndWindingAsWritten) {
 
 TEST(LevelFile, CoordinatesAndWindingArriveAsWritten) {
     writeText("coordinates.X", LEVEL);
-    Assimp::Importer importer;
-    const aiScene* scene = importer.ReadFile("coordinates.X", MESH_IMPORT_FLAGS);
-    ASSERT_NE(scene, nullptr) << importer.GetErrorString();
+    LevelData level;
+    char message[256] = "";
+    ASSERT_TRUE(readLevel("coordinates.X", level, message, sizeof message)) << message;
+    ASSERT_EQ(level.materials.size(), 2u);
+    EXPECT_EQ(level.materials[1].textureFile, "levelblue.bmp");
+    EXPECT_FLOAT_EQ(level.materials[0].material.diffuse.r, 1);
+    EXPECT_FLOAT_EQ(level.materials[0].material.diffuse.g, 0);
     // The red faces, in file order: the first is (-4, -2, 10), (-4, 2, 10), (-1, 2, 10).
-    const aiMesh* mesh = nullptr;
-    for (unsigned i = 0; i < scene->mNumMeshes; ++i)
-        if (scene->mMeshes[i]->mMaterialIndex == 0)
-            mesh = scene->mMeshes[i];
-    ASSERT_NE(mesh, nullptr);
-    ASSERT_GE(mesh->mNumFaces, 1u);
-    const aiFace& face = mesh->mFaces[0];
-    ASSERT_EQ(face.mNumIndices, 3u);
+    size_t first = level.triangleCount();
+    for (size_t t = level.triangleCount(); t-- > 0;)
+        if (level.triangleMaterials[t] == 0)
+            first = t;
+    ASSERT_LT(first, level.triangleCount());
     const float expected[3][3] = {{-4, -2, 10}, {-4, 2, 10}, {-1, 2, 10}};
     for (int k = 0; k < 3; ++k) {
-        const aiVector3D p = mesh->mVertices[face.mIndices[k]];
-        EXPECT_FLOAT_EQ(p.x, expected[k][0]);
-        EXPECT_FLOAT_EQ(p.y, expected[k][1]);
-        EXPECT_FLOAT_EQ(p.z, expected[k][2]);
-        EXPECT_FLOAT_EQ(mesh->mNormals[face.mIndices[k]].z, -1);
+        const float* v = &level.vertices[level.indices[first * 3 + k] * 8];
+        EXPECT_FLOAT_EQ(v[0], expected[k][0]);
+        EXPECT_FLOAT_EQ(v[1], expected[k][1]);
+        EXPECT_FLOAT_EQ(v[2], expected[k][2]);
+        EXPECT_FLOAT_EQ(v[5], -1); // the normal's z
     }
-    EXPECT_FLOAT_EQ(mesh->mTextureCoords[0][face.mIndices[0]].y, 1);
+    EXPECT_FLOAT_EQ(level.vertices[level.indices[first * 3] * 8 + 7], 1); // v of the first
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -788,6 +999,8 @@ TEST_F(DisplayTest, BadFilesAreReportedAndTheNextFrameStillDraws) {
     writeText("ostrum_levelv8.X", truncated);
     std::filesystem::create_directories("resources/textures");
     writeText("resources/textures/notabitmap.bmp", "BM this is not a picture at all");
+    writeBmp("resources/textures/truncated.bmp", 40, 40, [](int, int) { return Pixel{0, 255, 0}; });
+    std::filesystem::resize_file("resources/textures/truncated.bmp", 54 + 40 * 120 * 2 / 3);
     open();
     EXPECT_EQ(errorlog::countPrefix("Display::20 Failed to load the level mesh ostrum_levelv8.X"),
               1);
@@ -797,22 +1010,59 @@ TEST_F(DisplayTest, BadFilesAreReportedAndTheNextFrameStillDraws) {
     TestObject object({0, 0, 1, 1});
     iTexture* bad = CreateTexture(L"notabitmap.bmp");
     iTexture* missing = CreateTexture(L"missing.bmp");
-    for (int frame = 0; frame < 2; ++frame) {
+    iTexture* cut = CreateTexture(L"truncated.bmp");
+    for (int frame = 0; frame < 4; ++frame) {
         draw(
             [&] {
                 light->turnOn(&sun);
-                g->draw(&object, frame ? missing : bad, 18);
+                g->draw(&object, frame % 2 ? missing : bad, 18);
             },
-            [&] { missing->draw(0, 0, 0.1f, 0.1f, 255); });
-        // Drawn without a picture.
+            [&] {
+                missing->draw(0, 0, 0.1f, 0.1f, 255);
+                cut->draw(0.8f, 0.8f, 0.1f, 0.1f, 255);
+            });
+        // Drawn without a picture; no half picture of the truncated file either.
         EXPECT_PIXEL(at(W / 2, H / 2), 0, 0, 255, 2);
+        EXPECT_PIXEL(at(W * 17 / 20, H * 17 / 20), 200, 200, 200, 0);
     }
-    // Each use tries again and says so again.
-    EXPECT_EQ(errorlog::count("DeviceTexture::11 Failed to load texture from file"), 4);
+    // Each picture is reported once, naming its file and why, and the frames go on.
+    const std::string failed = "DeviceTexture::11 Failed to load texture from file ";
+    EXPECT_EQ(errorlog::countPrefix(failed), 3);
+    EXPECT_EQ(errorlog::countPrefix(failed + "resources/textures/truncated.bmp: picture shorter "
+                                             "than its header says"),
+              1);
+    EXPECT_EQ(errorlog::count(failed + "resources/textures/missing.bmp: No such file or directory"),
+              1);
+    EXPECT_EQ(errorlog::countPrefix(failed + "resources/textures/notabitmap.bmp: "), 1);
+    // A reconfiguration gives it another chance: reported once more, then quiet again.
+    missing->release();
+    for (int frame = 0; frame < 2; ++frame)
+        draw({}, [&] { missing->draw(0, 0, 0.1f, 0.1f, 255); });
+    EXPECT_EQ(errorlog::countPrefix(failed), 4);
+    cut->Delete();
     bad->Delete();
     missing->Delete();
     g->Delete();
     light->Delete();
+}
+
+// Assimp's own damaged test model as the level: its reader writes outside its arrays, in its
+// own process. The display reports the level or draws what is valid, and the frames go on.
+TEST_F(DisplayTest, ALevelThatCorruptsItsReaderNeverReachesTheGame) {
+    std::filesystem::copy_file(FIXTURES "/malformed_skinweights_oob.x", "ostrum_levelv8.X",
+                               std::filesystem::copy_options::overwrite_existing);
+    open();
+    const auto lines = errorlog::lines();
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.rfind("Display::20 Failed to load the level mesh ostrum_levelv8.X: the file "
+                             "is damaged",
+                             0),
+                  0u)
+            << line;
+    EXPECT_LE(lines.size(), 1u);
+    for (int frame = 0; frame < 2; ++frame)
+        draw({});
+    EXPECT_PIXEL(at(5, 5), 200, 200, 200, 0);
 }
 
 TEST_F(DisplayTest, SteadyFramesAllocateNothing) {

@@ -1,6 +1,7 @@
 // The level drawn all at once (merged draws, nearest first, the flashlight's cone drawn apart)
 // must give the very picture that drawing it subset by subset gives, each part with the lights
-// that reach it.
+// that reach it; and both must give the picture of every part lit by every enabled light, with
+// no light left out by the device's choice of which lights reach a part.
 #include "graphics/Platform.h"
 
 #include <SDL.h>
@@ -8,6 +9,7 @@
 #include <stb_image_write.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -150,8 +152,12 @@ protected:
             system->Delete();
     }
 
-    // One frame of the wall, drawn subset by subset or all at once, read back.
-    std::vector<unsigned char> frame(bool allAtOnce) {
+    enum Way { EVERY_LIGHT, BY_SUBSET, ALL_AT_ONCE };
+    // One frame of the wall, drawn subset by subset (with every enabled light, or with those
+    // the device finds reaching each part) or all at once, read back.
+    std::vector<unsigned char> frame(Way way) {
+        const bool allAtOnce = way == ALL_AT_ONCE;
+        device->setLightCulling(way != EVERY_LIGHT);
         DeviceMaterial looks[2];
         iSurface* textures[2] = {nullptr, stripes};
         for (unsigned i = 0; i < 2; ++i) {
@@ -218,13 +224,24 @@ TEST_F(LevelDrawTest, AllAtOnceLooksExactlyLikeSubsetBySubset) {
         ASSERT_TRUE(device->setLight(3, torch));
         ASSERT_TRUE(device->lightEnable(3, true));
         device->setTransform(TRANSFORM_VIEW, lookFrom(c.eye, c.heading));
-        const std::vector<unsigned char> bySubset = frame(false), atOnce = frame(true);
-        int differing = 0;
-        for (size_t i = 0; i < bySubset.size(); i += 4)
-            if (bySubset[i] != atOnce[i] || bySubset[i + 1] != atOnce[i + 1] ||
-                bySubset[i + 2] != atOnce[i + 2])
-                ++differing;
-        EXPECT_EQ(differing, 0);
+        const std::vector<unsigned char> reference = frame(EVERY_LIGHT),
+                                         bySubset = frame(BY_SUBSET), atOnce = frame(ALL_AT_ONCE);
+        // Pixels farther apart than the tolerance in any channel.
+        auto differing = [](const std::vector<unsigned char>& a,
+                            const std::vector<unsigned char>& b, int tolerance) {
+            int count = 0;
+            for (size_t i = 0; i < a.size(); i += 4)
+                for (size_t k = i; k < i + 3; ++k)
+                    if (std::abs(a[k] - b[k]) > tolerance) {
+                        ++count;
+                        break;
+                    }
+            return count;
+        };
+        EXPECT_EQ(differing(bySubset, atOnce, 0), 0);
+        // Programs made for other numbers of lights may round a last bit differently.
+        EXPECT_EQ(differing(reference, bySubset, 2), 0);
+        EXPECT_EQ(differing(reference, atOnce, 2), 0);
         if (c.eye.x != 0)
             continue;
         // The picture is lit as meant: the first room light's pool on its (plain) square, and

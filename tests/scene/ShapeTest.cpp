@@ -188,6 +188,17 @@ TEST(Grid, LinesAtEachStepInBothDirections) {
     }
 }
 
+TEST(Shapes, AGridOfMoreLinesThanMemoryHoldsIsNotMade) {
+    errorlog::clear();
+    EXPECT_EQ(CreateGrid(0, 0, 2000000000, 2000000000, Colour()), nullptr);
+    EXPECT_EQ(CreateGrid(-2000000000, 0, 2000000000, 100000000, Colour()), nullptr);
+    // A large grid that fits is still made.
+    iObject* large = CreateGrid(-1000, 0, 1000, 1001, Colour());
+    EXPECT_NE(large, nullptr);
+    if (large)
+        large->Delete();
+}
+
 TEST(Shapes, OddArgumentsNeitherCrashNorHang) {
     // Each builds and goes again without a scene; only the registration is reported.
     errorlog::clear();
