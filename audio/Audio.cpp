@@ -1,4 +1,5 @@
 #include "audio/Audio.h"
+#include "audio/Segment.h"
 #include "audio/Sound.h"
 #include <algorithm>
 
@@ -22,7 +23,10 @@ class Audio : public iAudio {
     }
 
 public:
-    explicit Audio(iContext* c) : context(c) { address = this; }
+    explicit Audio(iContext* c) : context(c) {
+        address = this;
+        forgetSoundFailures();
+    }
     Audio(const Audio&) = delete;
     Audio& operator=(const Audio&) = delete;
 
@@ -68,7 +72,8 @@ public:
         return removed;
     }
 
-    void reset(unsigned) override {}
+    // The sounds themselves are untouched; the files that failed get another try.
+    void reset(unsigned) override { forgetSoundFailures(); }
     void restore(unsigned now) override {
         forEach([now](iSound* s) { s->setToggleTime(now); });
     }

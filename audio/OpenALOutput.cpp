@@ -19,6 +19,15 @@
 namespace {
 
 constexpr int SILENCE = -10000; // hundredths of a decibel
+constexpr int MAX_CHANNELS = 8; // more is no sound file of ours but a damaged header
+
+// A new source, or 0 when the output has none left (OpenAL Soft's source limit).
+ALuint newSource() {
+    alGetError();
+    ALuint source = 0;
+    alGenSources(1, &source);
+    return alGetError() == AL_NO_ERROR ? source : 0;
+}
 
 // Volume in hundredths of a decibel to a linear gain; the bottom of the range is true silence.
 float gainOf(int volume) {
@@ -156,6 +165,7 @@ class Path3D : public Path {
 public:
     Path3D(Output* o, unsigned outputRate);
     ~Path3D() override;
+    bool hasVoice() const { return one[0].source != 0; }
     std::vector<Voice>& voices() override { return one; }
     bool positioned() const override { return true; }
     Voice* voiceFor(Clip*) override { return &one[0]; }
@@ -265,7 +275,15 @@ public:
     iSoundPath* createAmbientPath() override {
         return use() ? new AmbientBus(this, rate) : nullptr;
     }
-    iSoundPath* create3DPath() override { return use() ? new Path3D(this, rate) : nullptr; }
+    iSoundPath* create3DPath() override {
+        if (!use())
+            return nullptr;
+        auto* const path = new Path3D(this, rate);
+        if (path->hasVoice())
+            return path;
+        path->Release();
+        return nullptr;
+    }
     iSoundListener* listener() override {
         if (!use())
             return nullptr;
@@ -276,20 +294,23 @@ public:
         return ear = new Listener(this);
     }
 
-    void play(iSoundClip* c, iSoundPath* p) override {
+    bool play(iSoundClip* c, iSoundPath* p) override {
         auto* clip = static_cast<Clip*>(c);
         auto* path = static_cast<Path*>(p);
         if (!use() || !clip || !path)
-            return;
+            return false;
         // A voice heard for the first time starts where it belongs, not at the origin.
         if (path->positioned() && static_cast<Path3D*>(path)->needsFirstPlacement())
             path->applyPending();
         Voice* v = path->voiceFor(clip);
+        if (!v)
+            return false;
         alSourceStop(v->source);
         alSourcei(v->source, AL_BUFFER, static_cast<ALint>(clip->buffer(path->positioned())));
         alSourcei(v->source, AL_LOOPING, clip->forever ? AL_TRUE : AL_FALSE);
         v->clip = clip;
         alSourcePlay(v->source);
+        return true;
     }
 
     void stop(iSoundClip* c) override {
@@ -391,7 +412,9 @@ Voice* AmbientBus::voiceFor(Clip* clip) {
         if (!v.clip)
             return &v;
     Voice v;
-    alGenSources(1, &v.source);
+    v.source = newSource();
+    if (!v.source)
+        return nullptr;
     alSourcei(v.source, AL_SOURCE_RELATIVE, AL_TRUE);
     alSource3f(v.source, AL_POSITION, 0, 0, 0);
     alSourcef(v.source, AL_ROLLOFF_FACTOR, 0);
@@ -416,11 +439,11 @@ void AmbientBus::setFrequency(unsigned frequency) {
 }
 
 Path3D::Path3D(Output* o, unsigned outputRate) : Path(o), one(1), rate(outputRate) {
-    alGenSources(1, &one[0].source);
+    one[0].source = newSource();
 }
 
 Path3D::~Path3D() {
-    if (output->use()) {
+    if (output->use() && one[0].source) {
         alSourceStop(one[0].source);
         alDeleteSources(1, &one[0].source);
     }
@@ -511,6 +534,10 @@ iSoundClip* Loader::load(const char* file) {
     SNDFILE* f = sf_open(file, SFM_READ, &info);
     if (!f)
         return nullptr;
+    if (info.channels < 1 || info.channels > MAX_CHANNELS) {
+        sf_close(f);
+        return nullptr;
+    }
     std::vector<short> data;
     int channels = info.channels;
     if (info.frames > 0 && channels > 0 && info.samplerate > 0) {

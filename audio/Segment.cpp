@@ -4,11 +4,26 @@
 #include "audio/SoundOutput.h"
 #include "engine/Error.h"
 
+#include <set>
+#include <string>
+
 namespace {
 
 constexpr float MIN_DISTANCE = 10.0f;
 constexpr int CONE_OUTSIDE_VOLUME = -10000; // silent outside the cone
 constexpr float CONE_INSIDE_SHARE = 0.67f;
+
+// A sound that cannot be played is reported once and the game goes on without it until the next
+// reconfiguration: a box at every start (and a looping sound starts again at every focus gain)
+// would leave the player nothing but boxes. The files that failed to load are not read again;
+// the other failures (no voice left) are retried quietly.
+std::set<std::wstring> failedFiles; // full paths
+std::set<std::wstring> reported;    // message and file name
+
+void reportOnce(const wchar_t* text, const wchar_t* file) {
+    if (reported.insert(std::wstring(text) + file).second)
+        error(text, file);
+}
 
 class Segment : public iSegment {
     iSoundClip* segment = nullptr;
@@ -45,8 +60,8 @@ public:
             if (!path) {
                 path = performance->create3DPath();
                 if (!path) {
-                    error(L"Segment::10 Couldn't make audio path for sound file ",
-                          sound->fileName());
+                    reportOnce(L"Segment::10 Couldn't make audio path for sound file ",
+                               sound->fileName());
                     release();
                     ok = false;
                 }
@@ -57,10 +72,13 @@ public:
             }
         }
         if (ok && !segment) {
+            if (failedFiles.count(sound->fullPath()))
+                return false;
             iSoundLoader* loader = soundCardLoader();
             segment = loader ? loader->load(filePath(sound->fullPath()).c_str()) : nullptr;
             if (!segment) {
-                error(L"Segment::14 Couldn't load sound file ", sound->fileName());
+                failedFiles.insert(sound->fullPath());
+                reportOnce(L"Segment::14 Couldn't load sound file ", sound->fileName());
                 return false;
             }
         }
@@ -91,8 +109,12 @@ public:
             load(sound, ambient, continuous);
         iSoundOutput* performance = soundCardPerformance();
         if (segment && path && performance) {
-            performance->play(segment, path);
-            sound->showState(true);
+            // The shared ambient bus needs a voice of the output for every clip it plays.
+            if (performance->play(segment, path))
+                sound->showState(true);
+            else
+                reportOnce(L"Segment::10 Couldn't make audio path for sound file ",
+                           sound->fileName());
         }
     }
 
@@ -125,4 +147,9 @@ public:
 
 iSegment* CreateSegment() {
     return new Segment();
+}
+
+void forgetSoundFailures() {
+    failedFiles.clear();
+    reported.clear();
 }

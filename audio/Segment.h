@@ -18,3 +18,5 @@ public:
 };
 
 iSegment* CreateSegment();
+// A reconfiguration gives every sound that failed one more try, reported again if it fails.
+void forgetSoundFailures();

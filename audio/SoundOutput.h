@@ -54,7 +54,7 @@ public:
     virtual ~iSoundClip() = default;
 };
 
-// Reads wave files (any common PCM or float layout) into clips.
+// Reads wave files (any common PCM or float layout, 1 to 8 channels) into clips.
 class iSoundLoader {
 public:
     virtual void addRef() = 0;
@@ -72,12 +72,14 @@ public:
     virtual void Release() = 0;
     // Opens the default output device; false when there is none.
     virtual bool open() = 0;
-    // Ambient buses mix non-positioned clips; 3-D paths have one voice each. null when not open.
+    // Ambient buses mix non-positioned clips; 3-D paths have one voice each. null when not open
+    // or when the output has no voice left.
     virtual iSoundPath* createAmbientPath() = 0;
     virtual iSoundPath* create3DPath() = 0;
     virtual iSoundListener* listener() = 0;
-    // Starts the clip at once on the path, mixed with everything else that plays.
-    virtual void play(iSoundClip* clip, iSoundPath* path) = 0;
+    // Starts the clip at once on the path, mixed with everything else that plays; false when the
+    // output has no voice left for it.
+    virtual bool play(iSoundClip* clip, iSoundPath* path) = 0;
     // Stops every playing instance of the clip.
     virtual void stop(iSoundClip* clip) = 0;
     virtual void stopAll() = 0;

@@ -9,6 +9,7 @@
 #include "scene/Texture.h"
 #include "spatial/Camera.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -25,6 +26,25 @@ struct Zone {
     float x0, x1, z0, z1;
     bool contains(const Vector& p) const {
         return p.x >= x0 && p.x <= x1 && p.z >= z0 && p.z <= z1;
+    }
+    // Whether the path from a to b touches the zone anywhere: a walk that is fast against the
+    // frame rate can step over a zone shallower than one frame's step.
+    bool meets(const Vector& a, const Vector& b) const {
+        // The part of the path inside each pair of bounds narrows [t0, t1] (0 at a, 1 at b).
+        float t0 = 0, t1 = 1;
+        auto within = [&](float step, float room) { // step * t <= room
+            if (step == 0)
+                return room >= 0;
+            const float t = room / step;
+            if (step < 0)
+                t0 = std::max(t0, t);
+            else
+                t1 = std::min(t1, t);
+            return t0 <= t1;
+        };
+        const float dx = b.x - a.x, dz = b.z - a.z;
+        return within(-dx, a.x - x0) && within(dx, x1 - a.x) && within(-dz, a.z - z0) &&
+               within(dz, z1 - a.z);
     }
 };
 
@@ -77,25 +97,47 @@ const wchar_t* pictureFile(Picture picture) {
     return picture >= 0 && picture < PICTURE_COUNT ? PICTURE_FILES[picture] : nullptr;
 }
 
-const wchar_t* const INFORMATION_TEXT =
-    L"Welcome to the zombie game\n"
-    L"\n"
-    L"Your character is a scientist in a secret underground military lab.\n"
-    L"The vaccine you were testing failed: it turned every test subject into a zombie.\n"
-    L"The infection ran through the laboratory overnight, and now you are the only one left.\n"
-    L"The doors sealed themselves when the alarm went off. The air will last 500 seconds.\n"
-    L"Three rooms hold the codes of the exit: two picture puzzles and a wall of riddles.\n"
-    L"Solve all three rooms, then reach the exit door before the time runs out.\n"
-    L"Keep your flashlight close. Listen for them in the dark. Do not stop moving.\n"
-    L"You must solve all the puzzles to unlock the exit door and earn your freedom.\n"
-    L"\n"
-    L"Keys:\n"
-    L"   Movement:                                      Toggle light: Q\n"
-    L"   W - Forward                                    Info textbox toggle: F\n"
-    L"   S - Backward                                  Display/hide the puzzle/riddle: R\n"
-    L"   A - Move left                                     Rotate puzzle section: T\n"
-    L"   D - Move right                                 Change puzzle section: Y\n"
-    L"   Freelook: Mouse                            Answer the riddle: 1 to 4";
+std::wstring informationText(const iContext* context) {
+    std::wstring text = L"Welcome to the zombie game\n"
+                        L"\n"
+                        L"Your character is a scientist in a secret underground military lab.\n"
+                        L"The vaccine you were testing failed: it turned every test subject into "
+                        L"a zombie.\n"
+                        L"The infection ran through the laboratory overnight, and now you are the "
+                        L"only one left.\n"
+                        L"The doors sealed themselves when the alarm went off. The air will last "
+                        L"500 seconds.\n"
+                        L"Three rooms hold the codes of the exit: two picture puzzles and a wall "
+                        L"of riddles.\n"
+                        L"Solve all three rooms, then reach the exit door before the time runs "
+                        L"out.\n"
+                        L"Keep your flashlight close. Listen for them in the dark. Do not stop "
+                        L"moving.\n"
+                        L"You must solve all the puzzles to unlock the exit door and earn your "
+                        L"freedom.\n"
+                        L"\n"
+                        L"Keys:";
+    // Two columns set apart by runs of spaces: the second column starts where it does with the
+    // default keys, and a longer key name at the start of a line takes its room from the run.
+    auto key = [context](int action) { return boundKey(context, action); };
+    const struct {
+        std::wstring first;
+        size_t column; // where the second column starts, after the indent
+        std::wstring second;
+    } lines[] = {
+        {L"Movement:", 47, L"Toggle light: " + key(5)},
+        {key(0) + L" - Forward", 47, L"Info textbox toggle: " + key(4)},
+        {key(1) + L" - Backward", 46, L"Display/hide the puzzle/riddle: " + key(8)},
+        {key(2) + L" - Move left", 50, L"Rotate puzzle section: " + key(6)},
+        {key(3) + L" - Move right", 47, L"Change puzzle section: " + key(7)},
+        {L"Freelook: Mouse", 43, L"Answer the riddle: " + boundKeys(context, 9, 12)},
+    };
+    for (const auto& line : lines) {
+        const size_t spaces = line.column > line.first.size() ? line.column - line.first.size() : 1;
+        text += L"\n   " + line.first + std::wstring(spaces, L' ') + line.second;
+    }
+    return text;
+}
 
 Design::Design(iContext* c) : context(c) {
     lightHomes[0] = {205, 95, 69};
@@ -194,7 +236,8 @@ void Design::initialize(unsigned now) {
     camera->translate(-145, 90, -50);
 
     // The HUD owns the text and shows it until the player hides the display.
-    CreateText(0.02f, 0.2f, 1.0f, 0.99f, TEXT_CENTER, INFORMATION_TEXT);
+    panelText = CreateText(0.02f, 0.2f, 1.0f, 0.99f, TEXT_CENTER, informationText(context).c_str());
+    lastPosition = camera->position();
 
     boardRest = board->world();
     boardTurned = false;
@@ -221,6 +264,8 @@ void Design::reset(unsigned now) {
 
     context->setState(CameraLock, 0, 0);
     currentRiddle = 0;
+    // The dialog may have bound other keys: the panel names those.
+    panelText->set(informationText(context).c_str());
 
     // An ending turned the board towards the player; the puzzles need it upright again.
     if (boardTurned) {
@@ -272,64 +317,98 @@ void Design::showPictures(Picture first, Picture second, Picture third, Picture 
     solvedPlate->attachTexture(texture(solvedPicture), 0);
 }
 
-// The endings switch sounds and lights that other steps may already have switched (a second game
-// over after a reconfiguration, a game over after an escape): each switch is made only when the
-// item is not yet in the wanted state, so a repeated step never turns them back.
-void Design::switchSound(iSound* sound, bool& on, bool wanted, unsigned now) {
-    if (on != wanted && sound->toggle(now))
-        on = wanted;
+// The endings only say what they want of the sounds and the exit light. Other steps may already
+// have switched an item (a second game over after a reconfiguration, a game over after an
+// escape), so an item is toggled only while it is not in the wanted state; and a toggle that its
+// guard refuses is tried again on the next frame, until it goes through.
+void Design::settleSwitches(unsigned now) {
+    const struct {
+        iSound* sound;
+        Switch& state;
+    } sounds[] = {{gameOverSound, gameOverSwitch},
+                  {backgroundSound, backgroundSwitch},
+                  {leftSound, leftSwitch},
+                  {rightSound, rightSwitch},
+                  {newsSound, newsSwitch}};
+    for (const auto& s : sounds)
+        if (s.state.on != s.state.wanted && s.sound->toggle(now))
+            s.state.on = s.state.wanted;
+    if (exitLightSwitch.on != exitLightSwitch.wanted)
+        exitLightSwitch.on = exitLight->toggle(now);
 }
 
-void Design::switchLight(iLight* light, bool& on, bool wanted, unsigned now) {
-    if (on != wanted)
-        on = light->toggle(now);
+bool Design::wentDown(int action) {
+    const bool down = context->pressed(action);
+    const bool fresh = down && !keyHeld[action];
+    keyHeld[action] = down;
+    return fresh;
+}
+
+// The discs answer only to a puzzle on show, and only in the room it belongs to.
+bool Design::puzzleOnShow(const Vector& p) const {
+    if (!panelShown || ended)
+        return false;
+    return (room == ZOMBIE_ROOM && ZOMBIE_ZONE.contains(p)) ||
+           (room == PYRAMID_ROOM && PYRAMID_ZONE.contains(p));
 }
 
 void Design::update(unsigned now) {
     const Vector p = camera->position();
+    // Each press acts once, when its key goes down: a held key does not repeat.
+    const bool examine = wentDown(EXAMINE_ACTION);
+    const bool select = wentDown(SELECT_ACTION);
+    const bool rotate = wentDown(ROTATE_ACTION);
 
-    // The time limit, counted from the first frame; a player who has escaped is not caught by it.
+    // The time limit counts the time played from the first frame; a player who has escaped is not
+    // caught by it.
     if (!timeUp) {
-        if (frameCount == 0)
-            gameStart = now;
+        if (frameCount > 0)
+            played += now - lastUpdate;
         ++frameCount;
-        if (now - gameStart >= TIME_LIMIT && !ended)
-            gameOver(now, p);
+        if (played >= TIME_LIMIT && !ended)
+            gameOver(p);
     }
 
     // The alarm blinks on the light's own 500 ms guard and pauses briefly after each key action.
     if (now - keyTime >= ALARM_PAUSE)
         alarmLight->toggle(now);
 
-    // The exit, once every room is solved.
-    if (!timeUp && EXIT_ZONE.contains(p) && solved[0] && solved[1] && solved[2]) {
-        if (!ended) {
-            ended = true;
-            context->setState(CameraLock, 0, 1);
-            switchSound(leftSound, leftSoundOn, false, now);
-            switchSound(rightSound, rightSoundOn, false, now);
-            showPanel(p);
-            switchLight(exitLight, exitLightOn, true, now);
-            keyTime = now;
-        }
-        if (ended && !daysLater && now - keyTime >= DAYS_LATER_DELAY) {
-            daysLater = true;
-            showPanel(p);
-            switchSound(backgroundSound, backgroundSoundOn, false, now);
-            switchSound(newsSound, newsSoundOn, true, now);
-            keyTime = now;
-        }
-        if (daysLater && now - keyTime > BROADCAST_LENGTH && !newsStopped) {
-            switchSound(newsSound, newsSoundOn, false, now);
-            newsStopped = true;
-        }
+    // The exit, once every room is solved: reached when the path walked since the last frame
+    // touches it, however fast the player walks. Once the time is up it no longer opens.
+    if (!timeUp && !ended && solved[0] && solved[1] && solved[2] &&
+        EXIT_ZONE.meets(lastPosition, p)) {
+        ended = true;
+        context->setState(CameraLock, 0, 1);
+        leftSwitch.wanted = false;
+        rightSwitch.wanted = false;
+        showPanel(p);
+        exitLightSwitch.wanted = true;
+        keyTime = now;
     }
+    // The escape goes on to its second picture and the broadcast; the camera stays locked where
+    // the step into the exit ended.
+    if (ended && !timeUp && !daysLater && now - keyTime >= DAYS_LATER_DELAY) {
+        daysLater = true;
+        showPanel(p);
+        backgroundSwitch.wanted = false;
+        newsSwitch.wanted = true;
+        newsStopped = false;
+        broadcastStart = now;
+        keyTime = now;
+    }
+    // The broadcast stops after its length, whatever came meanwhile: a reconfiguration, a second
+    // escape.
+    if (newsSwitch.wanted && now - broadcastStart > BROADCAST_LENGTH) {
+        newsSwitch.wanted = false;
+        newsStopped = true;
+    }
+    lastPosition = p;
 
     if (context->pressed(FLASHLIGHT_ACTION))
         flashlight->toggle(now);
 
     // Examine: bring the room's picture up or send it away.
-    if (context->pressed(EXAMINE_ACTION) && now - keyTime >= KEY_GAP) {
+    if (examine && now - keyTime >= KEY_GAP) {
         keyTime = now;
         if (ZOMBIE_ZONE.contains(p)) {
             if (!ended)
@@ -340,6 +419,7 @@ void Design::update(unsigned now) {
                 zombiePicturesOn = true;
             }
             room = ZOMBIE_ROOM;
+            matchDiscs();
             if (firstVisit[ZOMBIE_ROOM]) {
                 shuffle();
                 firstVisit[ZOMBIE_ROOM] = false;
@@ -355,6 +435,7 @@ void Design::update(unsigned now) {
                 zombiePicturesOn = false;
             }
             room = PYRAMID_ROOM;
+            matchDiscs();
             if (firstVisit[PYRAMID_ROOM]) {
                 shuffle();
                 firstVisit[PYRAMID_ROOM] = false;
@@ -384,16 +465,18 @@ void Design::update(unsigned now) {
         }
     }
 
-    if (context->pressed(SELECT_ACTION) && now - keyTime >= KEY_GAP) {
+    if (select && puzzleOnShow(p) && now - keyTime >= KEY_GAP) {
         keyTime = now;
-        selectedDisc = selectedDisc >= 2 ? 0 : selectedDisc + 1;
+        int& selected = selectedDisc[room];
+        selected = selected >= 2 ? 0 : selected + 1;
     }
 
-    if (context->pressed(ROTATE_ACTION) && now - keyTime >= KEY_GAP) {
+    if (rotate && puzzleOnShow(p) && now - keyTime >= KEY_GAP) {
         keyTime = now;
         if (!solved[room]) {
-            rotateDisc(selectedDisc);
-            if (discTurns[0] == 0 && discTurns[1] == 0 && discTurns[2] == 0) {
+            rotateDisc(selectedDisc[room]);
+            const int* const turns = discTurns[room];
+            if (turns[0] == 0 && turns[1] == 0 && turns[2] == 0) {
                 // The whole picture replaces the discs, 40 units ahead at eye height.
                 const Vector d = p - solvedPlate->position();
                 const Vector h = 40.0f * context->getVector(CameraHeading);
@@ -405,21 +488,22 @@ void Design::update(unsigned now) {
         }
     }
 
+    settleSwitches(now);
     lastUpdate = now;
 }
 
-void Design::gameOver(unsigned now, const Vector& p) {
+void Design::gameOver(const Vector& p) {
     context->setState(CameraLock, 0, 1);
     timeUp = true;
     // The ending picture takes the place of whatever the player was looking at.
     if (panelShown)
         hideRoomPanel();
-    switchLight(exitLight, exitLightOn, true, now);
+    exitLightSwitch.wanted = true;
     showPanel(p);
-    switchSound(gameOverSound, gameOverSoundOn, true, now);
-    switchSound(backgroundSound, backgroundSoundOn, false, now);
-    switchSound(leftSound, leftSoundOn, false, now);
-    switchSound(rightSound, rightSoundOn, false, now);
+    gameOverSwitch.wanted = true;
+    backgroundSwitch.wanted = false;
+    leftSwitch.wanted = false;
+    rightSwitch.wanted = false;
     ended = true;
 }
 
@@ -432,17 +516,27 @@ void Design::shuffle() {
     }
 }
 
-void Design::rotateDisc(int d) {
+void Design::turnDiscObject(int d) {
     // Turned upright first, so that the quarter turn is about the disc's own face.
     for (iObject* disc : discs)
         disc->rotateY(degToRad(-120));
     discs[d]->rotateZ(degToRad(90));
-    discTurns[d] += 1;
     for (iObject* disc : discs)
         disc->rotateY(degToRad(120));
-    for (int& turns : discTurns)
-        if (turns > 3)
-            turns = 0;
+    shownTurns[d] = (shownTurns[d] + 1) % 4;
+}
+
+// Turns disc d of the room last examined a quarter turn.
+void Design::rotateDisc(int d) {
+    turnDiscObject(d);
+    discTurns[room][d] = (discTurns[room][d] + 1) % 4;
+}
+
+// The disc objects are shared by both puzzle rooms: they take the turns of the room examined.
+void Design::matchDiscs() {
+    for (int d = 0; d < 3; ++d)
+        while (shownTurns[d] != discTurns[room][d])
+            turnDiscObject(d);
 }
 
 void Design::showEnding(const Vector& p, Picture picture) {

@@ -4,11 +4,14 @@
 #include "design/Design.h"
 #include "spatial/Math.h"
 
+#include <string>
+
 class iCamera;
 class iObject;
 class iLight;
 class iSound;
 class iTexture;
+class iText;
 
 // Every picture the game shows, one texture each, made on first use and reused from then on.
 enum Picture : int {
@@ -38,8 +41,8 @@ const wchar_t* pictureFile(Picture picture);
 // Rooms as the game numbers them.
 enum Room : int { ZOMBIE_ROOM = 0, RIDDLE_ROOM = 1, PYRAMID_ROOM = 2, ROOM_COUNT = 3 };
 
-// The information panel shown on the heads-up display from the start.
-extern const wchar_t* const INFORMATION_TEXT;
+// The information panel shown on the heads-up display: the story and the keys as bound now.
+std::wstring informationText(const iContext* context);
 
 // Times in milliseconds.
 constexpr unsigned TIME_LIMIT = 500000;
@@ -72,9 +75,12 @@ class Design final : public iDesign {
     iObject* board = nullptr;
     iObject* solvedPlate = nullptr;
     iObject* riddlePlate = nullptr;
-    int selectedDisc = 0;
+    // Each puzzle room has its own disc turns and selected disc (the riddle room's stay unused);
+    // the three disc objects show the turns of the room last examined.
+    int selectedDisc[ROOM_COUNT] = {};
     bool panelShown = false;
-    int discTurns[3] = {};
+    int discTurns[ROOM_COUNT][3] = {};
+    int shownTurns[3] = {};
     bool solved[ROOM_COUNT] = {};
     int room = ZOMBIE_ROOM;
     bool firstVisit[ROOM_COUNT] = {true, true, true};
@@ -88,10 +94,22 @@ class Design final : public iDesign {
     bool newsStopped = false;
     int frameCount = 0;
     bool timeUp = false;
-    // The clock marks of the time limit and of the key gap. One game runs per process, so they
-    // live with it; a second design in the same process (tests) then starts afresh.
-    unsigned gameStart = 0;
+    // Time played towards the limit: the frames' time only. A pause (focus away) or a
+    // reconfiguration ends in restore or reset, which restart the frame clock without counting
+    // the gap.
+    unsigned played = 0;
+    // The clock mark of the key gap. One game runs per process, so it lives with it; a second
+    // design in the same process (tests) then starts afresh.
     unsigned keyTime = 0;
+    // When the broadcast of the escape began.
+    unsigned broadcastStart = 0;
+    // Where the player stood at the last update: the exit counts the whole path walked since.
+    Vector lastPosition;
+    // Whether the key of each action was down at the last update: presses act when a key goes
+    // down, not while it is held.
+    bool keyHeld[ACTION_COUNT] = {};
+    // The information panel on the heads-up display (the HUD owns it).
+    iText* panelText = nullptr;
     // One texture per picture, shared by every object that shows it.
     iTexture* textures[PICTURE_COUNT] = {};
     // What the board and the riddle plate carry at the moment.
@@ -100,13 +118,20 @@ class Design final : public iDesign {
     // The board's upright placement, to bring it back after an ending turned it to the player.
     Matrix boardRest;
     bool boardTurned = false;
-    // Whether the sounds and the exit light are switched on, as far as the game asked for it.
-    bool backgroundSoundOn = true;
-    bool newsSoundOn = false;
-    bool gameOverSoundOn = false;
-    bool leftSoundOn = true;
-    bool rightSoundOn = true;
-    bool exitLightOn = false;
+    // A sound or the exit light as the game switches it: the state it wants and the state the
+    // item is in, as far as its accepted toggles tell. A toggle refused by the item's guard (for
+    // 500 ms after the last one, or after a reactivation) is tried again each frame until the
+    // item is in the wanted state.
+    struct Switch {
+        bool on;
+        bool wanted;
+    };
+    Switch backgroundSwitch{true, true};
+    Switch newsSwitch{false, false};
+    Switch gameOverSwitch{false, false};
+    Switch leftSwitch{true, true};
+    Switch rightSwitch{true, true};
+    Switch exitLightSwitch{false, false};
 
     iTexture* texture(Picture picture);
     void showPictures(Picture first, Picture second, Picture third, Picture solvedPicture);
@@ -116,9 +141,12 @@ class Design final : public iDesign {
     void shuffle();
     void toggleCameraLock();
     void hideRoomPanel();
-    void gameOver(unsigned now, const Vector& p);
-    void switchSound(iSound* sound, bool& on, bool wanted, unsigned now);
-    void switchLight(iLight* light, bool& on, bool wanted, unsigned now);
+    void gameOver(const Vector& p);
+    void settleSwitches(unsigned now);
+    bool wentDown(int action);
+    bool puzzleOnShow(const Vector& p) const;
+    void turnDiscObject(int d);
+    void matchDiscs();
 
 public:
     explicit Design(iContext* context);
@@ -151,8 +179,11 @@ public:
     Picture getRiddlePicture() const { return riddlePicture; }
     bool zombiePictures() const { return zombiePicturesOn; }
     bool pyramidPictures() const { return pyramidPicturesOn; }
-    int getSelectedDisc() const { return selectedDisc; }
-    int getDiscTurns(int i) const { return discTurns[i]; }
+    // Of the room last examined, or of room r.
+    int getSelectedDisc() const { return selectedDisc[room]; }
+    int getDiscTurns(int i) const { return discTurns[room][i]; }
+    int getDiscTurns(int r, int i) const { return discTurns[r][i]; }
+    int getShownTurns(int i) const { return shownTurns[i]; }
     bool isPanelShown() const { return panelShown; }
     bool isSolved(int r) const { return solved[r]; }
     bool isRiddleSolved(int k) const { return riddleSolved[k - 1]; }
@@ -163,13 +194,16 @@ public:
     bool isNewsStopped() const { return newsStopped; }
     bool isTimeUp() const { return timeUp; }
     unsigned getLastUpdate() const { return lastUpdate; }
-    unsigned getGameStart() const { return gameStart; }
+    unsigned getPlayedTime() const { return played; }
+    // Milliseconds of play left before the time limit: only time with the game active counts.
+    unsigned timeLeft() const { return played >= TIME_LIMIT ? 0 : TIME_LIMIT - played; }
+    iText* getPanelText() const { return panelText; }
     unsigned getKeyTime() const { return keyTime; }
     Vector getLightHome(int i) const { return lightHomes[i]; }
-    bool isBackgroundSoundOn() const { return backgroundSoundOn; }
-    bool isNewsSoundOn() const { return newsSoundOn; }
-    bool isGameOverSoundOn() const { return gameOverSoundOn; }
-    bool isLeftSoundOn() const { return leftSoundOn; }
-    bool isRightSoundOn() const { return rightSoundOn; }
-    bool isExitLightOn() const { return exitLightOn; }
+    bool isBackgroundSoundOn() const { return backgroundSwitch.on; }
+    bool isNewsSoundOn() const { return newsSwitch.on; }
+    bool isGameOverSoundOn() const { return gameOverSwitch.on; }
+    bool isLeftSoundOn() const { return leftSwitch.on; }
+    bool isRightSoundOn() const { return rightSwitch.on; }
+    bool isExitLightOn() const { return exitLightSwitch.on; }
 };

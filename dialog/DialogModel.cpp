@@ -62,11 +62,10 @@ DialogModel dialogTemplate() {
                             185, 100, 10));
     c.push_back(makeControl(GO_BUTTON, ControlKind::DEFAULT_BUTTON, L"Go", 40, 205, 50, 15, false));
     c.push_back(makeControl(CANCEL_BUTTON, ControlKind::BUTTON, L"Cancel", 110, 205, 50, 15));
-    // The notice at the foot: how the game is played with the default keys.
-    c.push_back(label(L"Walk with W, S, A and D; look with the mouse.", 8, 230, 200, 10));
-    c.push_back(label(L"F shows the HUD, Q switches the flashlight.", 8, 240, 200, 10));
-    c.push_back(label(L"R examines; Y selects a disc, T turns it.", 8, 250, 200, 10));
-    c.push_back(label(L"Answer the riddles with the keys 1 to 4.", 8, 265, 200, 10));
+    // The notice at the foot: how the game is played. The lines that name keys are written when
+    // the dialog opens, from the keys bound at that moment.
+    for (const int y : KEY_HELP_TOPS)
+        c.push_back(label(L"", 8, y, 200, 10));
     c.push_back(label(L"Press F1 in the game to come back here.", 8, 275, 200, 10));
     return dialog;
 }
@@ -91,6 +90,13 @@ DialogControl* DialogModel::control(int id) {
 
 const DialogControl* DialogModel::control(int id) const {
     return const_cast<DialogModel*>(this)->control(id);
+}
+
+DialogControl* DialogModel::keyHelpLine(int line) {
+    for (DialogControl& control : controls)
+        if (control.kind == ControlKind::STATIC && control.y == KEY_HELP_TOPS[line])
+            return &control;
+    return nullptr;
 }
 
 void DialogModel::clear(int id) {

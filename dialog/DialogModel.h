@@ -46,6 +46,10 @@ struct DialogControl {
 
 constexpr int LIST_ERROR = -1; // what a list answers for an item that does not exist
 
+// Where the notice lines that name the game's keys stand, top to bottom, in dialog units.
+constexpr int KEY_HELP_LINES = 4;
+constexpr int KEY_HELP_TOPS[KEY_HELP_LINES] = {230, 240, 250, 265};
+
 class DialogModel {
 public:
     std::vector<DialogControl> controls; // in tab order
@@ -57,6 +61,8 @@ public:
 
     DialogControl* control(int id);
     const DialogControl* control(int id) const;
+    // Notice line 0 to KEY_HELP_LINES - 1.
+    DialogControl* keyHelpLine(int line);
 
     // The drop-down lists, answering as the platform's list controls do: an index out of range
     // gives LIST_ERROR and changes nothing.

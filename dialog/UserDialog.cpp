@@ -84,6 +84,8 @@ class UserDialog : public iUserDialog {
     bool settingsAdopted = false;
 
     void showError(const wchar_t* text);
+    // Writes the notice lines that name the game's keys from the bindings in the context.
+    void showKeyHelp(DialogHandle dialog);
     // The kept choices that still fit this machine become the remembered ones, once, before the
     // lists are first filled.
     void adoptSettings();
@@ -218,10 +220,27 @@ bool UserDialog::populateResolutions(DialogHandle dialog) {
 
 void UserDialog::populateActions(DialogHandle dialog) {
     dialog->clear(ACTION_LIST);
+    // Only the actions that do something have a name: the list stops at the first without one,
+    // so that an item's place is its action.
     const int actions = context->get(ActionCount);
-    for (int i = 0; i < actions; ++i)
+    for (int i = 0; i < actions && context->getString(ActionNames, i)[0]; ++i)
         dialog->add(ACTION_LIST, context->getString(ActionNames, i), context->binding(i));
     dialog->select(ACTION_LIST, actionIndex);
+    showKeyHelp(dialog);
+}
+
+void UserDialog::showKeyHelp(DialogHandle dialog) {
+    auto key = [this](int action) { return boundKey(context, action); };
+    const std::wstring lines[KEY_HELP_LINES] = {
+        L"Walk with " + key(0) + L", " + key(1) + L", " + key(2) + L" and " + key(3) +
+            L"; look with the mouse.",
+        key(4) + L" shows the HUD, " + key(5) + L" switches the flashlight.",
+        key(8) + L" examines; " + key(7) + L" selects a disc, " + key(6) + L" turns it.",
+        L"Answer the riddles with the keys " + boundKeys(context, 9, 12) + L".",
+    };
+    for (int i = 0; i < KEY_HELP_LINES; ++i)
+        if (DialogControl* const line = dialog->keyHelpLine(i))
+            line->text = lines[i];
 }
 
 void UserDialog::populateKeys(DialogHandle dialog) {
@@ -268,7 +287,10 @@ void UserDialog::populateSounds(DialogHandle dialog) {
     const int files = dialog->count(SOUND_FILE_LIST);
     for (int s = 0; s < sounds; ++s) {
         const wchar_t* const configured = context->getString(SoundFiles, s);
-        int position = 0;
+        // A sound whose file is not in the folder keeps it and shows no file: the game then
+        // reports the missing file once and leaves that sound silent, rather than play another
+        // file in its place.
+        int position = LIST_ERROR;
         for (int f = 0; f < files; ++f)
             if (std::wstring(dialog->itemText(SOUND_FILE_LIST, f)) == configured) {
                 position = f;
@@ -390,13 +412,15 @@ bool UserDialog::store(DialogHandle dialog) {
     }
 
     // Keys.
-    const int actions = context->get(ActionCount);
+    // The actions left out of the list keep their keys.
+    const int actions = dialog->count(ACTION_LIST);
     for (int i = 0; i < actions; ++i)
         context->setBinding(i, dialog->itemData(ACTION_LIST, i));
     if (dialog->selection(ACTION_LIST) != LIST_ERROR)
         actionIndex = dialog->selection(ACTION_LIST);
 
-    // Sounds. A sound whose file item does not exist (an empty directory) keeps its file.
+    // Sounds. A sound without a file item (missing from the folder, or an empty folder) keeps its
+    // file.
     const int sounds = context->get(SoundCount);
     for (int s = 0; s < sounds; ++s)
         if (const wchar_t* const file =

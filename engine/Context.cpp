@@ -21,35 +21,22 @@ const wchar_t* const keyNames[KEY_COUNT] = {
     L"_",        L"=",        L"+",
 };
 
+// Each action named by what it does in this game. Actions 13 to 27 do nothing: they keep their
+// places in the binding table but have no name, and the dialog does not offer them.
 const wchar_t* const actionNames[ACTION_COUNT] = {
-    L"Roll Boxes",
-    L"Spin Left Box",
-    L"Spin Top Box",
-    L"Clone Right Box",
-    L"Clone Left Sound",
-    L"Clone SpotLight",
-    L"Pitch Up",
-    L"Pitch Down",
-    L"Yaw Left",
-    L"Yaw Right",
-    L"Move Camera Forward",
-    L"Move Camera Backward",
-    L"Toggle Background Sound",
-    L"Explosion Sound",
-    L"Increase Volume",
-    L"Decrease Volume",
-    L"Speed Up Sound",
-    L"Slow Down Sound",
-    L"Toggle Point Light",
-    L"Toggle Spot Light",
-    L"Toggle Distant Light",
-    L"Toggle Cloned Light",
-    L"Toggle Heads Up Display",
-    L"Heads Up Display - Move Left",
-    L"Heads Up Display - Move Right",
-    L"Heads Up Display - Move Up",
-    L"Heads Up Display - Move Down",
-    L"Select Camera",
+    L"Walk forward",
+    L"Walk back",
+    L"Step left",
+    L"Step right",
+    L"Information panel",
+    L"Flashlight",
+    L"Turn the selected disc",
+    L"Select the next disc",
+    L"Examine",
+    L"Answer 1",
+    L"Answer 2",
+    L"Answer 3",
+    L"Answer 4",
 };
 
 // Actions 13 to 27 drive nothing in the game, so they start without a key.
@@ -177,4 +164,25 @@ public:
 
 iContext* CreateContext() {
     return new Context();
+}
+
+std::wstring boundKey(const iContext* context, int action) {
+    const int key = context->binding(action);
+    return key >= 0 && key < KEY_COUNT ? context->getString(KeyNames, key) : L"(none)";
+}
+
+std::wstring boundKeys(const iContext* context, int first, int last) {
+    bool neighbours = true;
+    for (int action = first; action < last; ++action)
+        neighbours = neighbours && context->binding(action) >= 0 &&
+                     context->binding(action + 1) == context->binding(action) + 1;
+    if (neighbours)
+        return boundKey(context, first) + L" to " + boundKey(context, last);
+    std::wstring keys;
+    for (int action = first; action <= last; ++action)
+        keys += (action == first  ? L""
+                 : action == last ? L" and "
+                                  : L", ") +
+                boundKey(context, action);
+    return keys;
 }

@@ -3,6 +3,8 @@
 // by small identifiers. No operation checks an index: callers stay within the documented sizes.
 #include "spatial/Math.h"
 
+#include <string>
+
 enum Parameter : int {
     Frequency = 0,
     MaxVolume = 1,
@@ -93,3 +95,9 @@ public:
 };
 
 iContext* CreateContext();
+
+// The name of the key bound to the action, for help texts that follow the player's bindings.
+std::wstring boundKey(const iContext* context, int action);
+// The keys of the actions first to last: "1 to 4" when they lie side by side in the key table, in
+// order, else each named ("1, 2, 3 and G").
+std::wstring boundKeys(const iContext* context, int first, int last);

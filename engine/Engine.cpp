@@ -18,6 +18,7 @@
 namespace {
 
 constexpr unsigned FRAME_INTERVAL = 5; // milliseconds: at most 200 frames a second
+constexpr int NO_WINDOW_EXIT = 1;      // the program's end when a reconfiguration has no window
 
 class Engine : public iEngine {
     bool active = false;
@@ -36,6 +37,14 @@ class Engine : public iEngine {
     iJoystick* joystick = nullptr;
     iDisplay* display = nullptr;
     iSoundCard* soundCard = nullptr;
+    // A restore takes back only what a suspend (or a reconfiguration) gave up: a second focus
+    // gain in a row must not rebuild what lit lights and acquired devices still hold.
+    bool released = true;
+    // Window and graphics card are set up: false after a reconfiguration that failed to make
+    // them, until one succeeds, so that activation cannot run frames without a device.
+    bool devicesReady = false;
+    // Non-zero: the loop ends with this exit code (the window is gone for good).
+    int failure = 0;
 
     void setup();
     void frame(unsigned t);
@@ -108,6 +117,7 @@ void Engine::setup() {
     viewing->initialize(t);
     hud->initialize(t);
     audio->initialize(t);
+    devicesReady = true;
     active = true;
     window->activate();
 }
@@ -121,6 +131,8 @@ int Engine::run() {
     int exitCode = 0;
     bool keepGoing = active;
     while (keepGoing) {
+        if (failure)
+            return failure;
         if (window->processMessage(exitCode, keepGoing))
             continue;
         if (!active) {
@@ -161,6 +173,9 @@ void Engine::frame(unsigned t) {
 }
 
 void Engine::restore() {
+    if (!released || !devicesReady)
+        return;
+    released = false;
     keyboard->restore();
     mouse->restore();
     joystick->restore();
@@ -184,6 +199,7 @@ void Engine::suspend() {
     joystick->suspend();
     mouse->suspend();
     keyboard->suspend();
+    released = true;
     active = false;
 }
 
@@ -194,10 +210,15 @@ void Engine::reset() {
     scene->release();
     display->release();
     window->release();
+    released = true;
+    devicesReady = false;
+    active = false;
     display->configure();
     hwnd = window->setup();
     if (!hwnd) {
+        // Nothing is left to take a key or a close: end the program instead of waiting for ever.
         error(L"Engine::80 Failed to setup the Window Component");
+        failure = NO_WINDOW_EXIT;
         return;
     }
     if (!mouse->setup(hwnd))
@@ -207,9 +228,12 @@ void Engine::reset() {
     if (!keyboard->setup(hwnd))
         error(L"Engine::83 Failed to reset the Keyboard Component");
     if (!display->setup(hwnd)) {
+        // The new window stays, with F1 and Escape, but no frame runs until a reconfiguration
+        // succeeds.
         error(L"Engine::84 Failed to reset the GraphicsCard Component");
         return;
     }
+    devicesReady = true;
     const unsigned t = now();
     lastUpdate = t;
     design->reset(t);

@@ -18,11 +18,14 @@ wchar_t* tripleText(wchar_t* buffer, int a, int b, int c);
 wchar_t* countText(wchar_t* buffer, int value, const wchar_t* suffix);
 wchar_t* pathText(wchar_t* buffer, const wchar_t* directory, const wchar_t* file, int n);
 
-// UTF-8 form of a wide string, for the log, SDL and file names.
+// UTF-8 form of a wide string, for the log and SDL. Bytes of a file name that were not UTF-8
+// (see fromUtf8) show as U+FFFD.
 #include <string>
 std::string narrow(const wchar_t* text);
-// Wide form of UTF-8 text (file names, the settings file).
-std::wstring fromUtf8(const std::string& text);
 // The one place a game path becomes a file-system path: "resources\audio\x.wav" ->
-// "resources/audio/x.wav", inside the installed data folder when there is one.
+// "resources/audio/x.wav", inside the installed data folder when there is one. A file name read by
+// fromUtf8 gets its own bytes back.
 std::string filePath(const wchar_t* path);
+// Wide form of UTF-8 text (file names, the settings file). Bytes that are not valid UTF-8 are kept
+// apart, one code point each, so that a file name read here opens the same file in filePath.
+std::wstring fromUtf8(const std::string& bytes);

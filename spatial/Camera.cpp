@@ -3,9 +3,14 @@
 #include "engine/Error.h"
 #include "spatial/Viewing.h"
 
+#include <algorithm>
+
 namespace {
 
-constexpr int STEP_PER_MS = 25;      // movement amount per millisecond a key is held
+constexpr int STEP_PER_MS = 25; // movement amount per millisecond a key is held
+// A frame walks at most this long: after a stall (a busy machine, a slow driver) a held key would
+// otherwise carry the player through walls and out of the level in one step.
+constexpr int MAX_WALK_MS = 100;
 constexpr float FLOOR = -50;         // the camera never walks below this height
 constexpr float TURN_FACTOR = 0.03f; // with the constants below: 0.0675 degrees per mouse count
 
@@ -43,15 +48,16 @@ void Camera::update(int delta) {
     if (context->cameraLocked())
         return;
 
+    const int walked = std::min(delta, MAX_WALK_MS);
     int forward = 0, sideways = 0;
     if (context->pressed(FORWARD))
-        forward += STEP_PER_MS * delta;
+        forward += STEP_PER_MS * walked;
     if (context->pressed(BACKWARD))
-        forward -= STEP_PER_MS * delta;
+        forward -= STEP_PER_MS * walked;
     if (context->pressed(LEFT))
-        sideways -= STEP_PER_MS * delta;
+        sideways -= STEP_PER_MS * walked;
     if (context->pressed(RIGHT))
-        sideways += STEP_PER_MS * delta;
+        sideways += STEP_PER_MS * walked;
 
     Vector right(1, 0, 0), up(0, 1, 0), heading(0, 0, 1);
 

@@ -16,13 +16,14 @@ double wallMs() {
 }
 } // namespace
 
-void configureOpenAL(const char* drivers) {
+void configureOpenAL(const char* drivers, const char* general) {
     std::ofstream conf("alsoft.conf");
     // Float samples without dither or limiter, so silence measures as zero.
     conf << "[general]\ndrivers = " << drivers
          << "\nchannels = stereo\nfrequency = 44100\nsample-type = float32\n"
             "stereo-mode = speakers\nhrtf = false\ndither = false\noutput-limiter = false\n"
-            "period_size = 512\n[wave]\nfile = out.wav\n";
+            "period_size = 512\n"
+         << general << "[wave]\nfile = out.wav\n";
     conf.close();
     setenv("ALSOFT_CONF", "alsoft.conf", 1);
     setenv("ALSOFT_LOGLEVEL", "0", 1);

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-// Writes the OpenAL configuration with the given drivers line and points ALSOFT_CONF at it. Must
-// run before the first OpenAL call of the process.
-void configureOpenAL(const char* drivers);
+// Writes the OpenAL configuration with the given drivers line (and more lines of its general
+// section) and points ALSOFT_CONF at it. Must run before the first OpenAL call of the process.
+void configureOpenAL(const char* drivers, const char* general = "");
 
 // A tone of the given length and pitch in "resources/audio/<name>", in a libsndfile format
 // (SF_FORMAT_WAV | SF_FORMAT_PCM_16 and so on).

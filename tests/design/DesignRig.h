@@ -23,7 +23,9 @@
 #include "tests/audio/AudioRig.h"
 
 #include <gtest/gtest.h>
+#include <stb_image.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -76,9 +78,38 @@ inline void recordBox(WindowHandle, const wchar_t*, const wchar_t* text) {
     presentedBoxes.push_back(text);
 }
 
+inline double wallMs() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+// A frame read back from the display.
+struct Shot {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgba;
+};
+
+// How many pixels of the two shots differ by more than tolerance in some colour; every pixel when
+// their sizes differ.
+inline int differing(const Shot& a, const Shot& b, int tolerance = 24) {
+    if (a.width != b.width || a.height != b.height || a.rgba.empty())
+        return std::max(a.width * a.height, 1);
+    int n = 0;
+    for (size_t i = 0; i < a.rgba.size(); i += 4)
+        for (size_t c = 0; c < 3; ++c)
+            if (std::abs(a.rgba[i + c] - b.rgba[i + c]) > tolerance) {
+                ++n;
+                break;
+            }
+    return n;
+}
+
 class DesignTest : public testing::Test {
 protected:
     bool devices = false;
+    const char* openALDrivers = "null";
+    double opened = 0;      // wall time when the sound card opened its output
+    double firstRender = 0; // wall time of the first sound render
     iWindow* window = nullptr;
     iDisplay* display = nullptr;
     iSoundCard* card = nullptr;
@@ -98,7 +129,7 @@ protected:
         if (devices) {
             presentedBoxes.clear();
             previous = setMessageBoxPresenter(recordBox);
-            configureOpenAL("null");
+            configureOpenAL(openALDrivers);
             for (const char* file :
                  {"background.wav", "Brisken_zombie_news_slower.wav", "gameover.wav",
                   "tolmer__rip_tear_FLESH_.wav", "mallowby__Zombieme.wav"})
@@ -123,6 +154,7 @@ protected:
             ASSERT_NE(nullptr, hwnd);
             ASSERT_TRUE(display->setup(hwnd));
             ASSERT_TRUE(card->setup(hwnd));
+            opened = wallMs();
             // The level mesh is not the game's business here: only what the game reports counts.
             std::remove("error.log");
             presentedBoxes.clear();
@@ -139,12 +171,14 @@ protected:
     void TearDown() override {
         design->Delete();
         hud->Delete();
-        audio->Delete();
+        if (audio)
+            audio->Delete();
         lighting->Delete();
         viewing->Delete();
         scene->Delete();
         if (devices) {
-            card->Delete();
+            if (card)
+                card->Delete();
             display->Delete();
             window->Delete();
         }
@@ -188,16 +222,76 @@ protected:
             lighting->update();
             hud->update(t);
             card->update();
+            if (!firstRender)
+                firstRender = wallMs();
             audio->render(t);
         }
     }
 
-    // A frame with the action's key down, the clock moved on by step.
+    // What the engine does around the dialog after F1 (the window and display are left as they
+    // are): the sounds stop, then the game and the coordinators start again.
+    void reconfigure(unsigned t) {
+        if (devices)
+            audio->suspend();
+        design->reset(t);
+        viewing->reset(t);
+        if (devices) {
+            hud->reset(t);
+            audio->reset(t);
+        }
+    }
+
+    // What the engine does when the focus goes and comes back at t.
+    void reactivate(unsigned t) {
+        if (devices) {
+            audio->suspend();
+            lighting->suspend();
+            lighting->restore(t);
+        }
+        viewing->restore(t);
+        if (devices)
+            hud->restore(t);
+        design->restore(t);
+        if (devices)
+            audio->restore(t);
+    }
+
+    // Draws the frame as the engine does (the heads-up display when asked) and reads it back.
+    Shot draw(const std::string& name, bool withHud = false) {
+        int code = 0;
+        bool going = true;
+        while (window->processMessage(code, going)) {
+        }
+        display->beginDrawFrame();
+        scene->draw(true);
+        display->alphaBlendOn();
+        scene->draw(false);
+        display->alphaBlendOff();
+        display->beginDrawHUD();
+        if (withHud)
+            hud->draw();
+        const std::string file = name + ".png";
+        display->saveNextFrame(file.c_str());
+        display->endDrawFrame();
+        Shot shot;
+        int channels = 0;
+        if (unsigned char* data =
+                stbi_load(file.c_str(), &shot.width, &shot.height, &channels, 4)) {
+            shot.rgba.assign(data, data + 4 * shot.width * shot.height);
+            stbi_image_free(data);
+        }
+        EXPECT_FALSE(shot.rgba.empty()) << "no frame read back as " << file;
+        return shot;
+    }
+
+    // A frame with the action's key down, the clock moved on by step, and one at the same time
+    // with it up again: a press acts when its key goes down, so the game has to see it released.
     void press(int action, unsigned step = 250) {
         clock += step;
         hold(action, true);
         frame(clock);
         hold(action, false);
+        frame(clock);
     }
 
     Vector position() const { return design->getCamera()->position(); }
@@ -225,6 +319,16 @@ protected:
             turnHome(d);
         press(EXAMINE);
         ASSERT_FALSE(context->cameraLocked());
+    }
+
+    // Solves every room and steps into the exit.
+    void escape() {
+        solvePuzzle(ZOMBIE_SPOT);
+        solveRiddles();
+        solvePuzzle(PYRAMID_SPOT);
+        standAt(EXIT_SPOT);
+        frame(clock += 20);
+        ASSERT_TRUE(design->hasEnded());
     }
 
     void solveRiddles() {

@@ -55,7 +55,7 @@ TEST_F(DesignTest, InitializeFillsTheCoordinatorsInOrder) {
     EXPECT_VECTOR_NEAR(Vector(1415, 90, 1286), sounds[4]->position(), 1e-4);
 
     ASSERT_EQ(1, hud->textCount());
-    EXPECT_EQ(std::wstring(INFORMATION_TEXT), hud->textAt(0)->getText());
+    EXPECT_EQ(informationText(context), hud->textAt(0)->getText());
 
     EXPECT_VECTOR_NEAR(Vector(-145, 90, -50), position(), 0);
     EXPECT_FALSE(context->cameraLocked());
@@ -64,10 +64,10 @@ TEST_F(DesignTest, InitializeFillsTheCoordinatorsInOrder) {
     EXPECT_FLOAT_EQ(0.09f, ambient.z);
 }
 
-TEST(InformationText, KeepsToThePanel) {
+std::vector<std::wstring> panelLines(const std::wstring& text) {
     std::vector<std::wstring> lines;
     std::wstring line;
-    for (const wchar_t* c = INFORMATION_TEXT; *c; ++c) {
+    for (const wchar_t* c = text.c_str(); *c; ++c) {
         if (*c == L'\n') {
             lines.push_back(line);
             line.clear();
@@ -76,6 +76,13 @@ TEST(InformationText, KeepsToThePanel) {
         }
     }
     lines.push_back(line); // the last line has no line feed after it
+    return lines;
+}
+
+TEST(InformationText, KeepsToThePanel) {
+    iContext* const context = CreateContext();
+    const std::vector<std::wstring> lines = panelLines(informationText(context));
+    context->Delete();
     ASSERT_EQ(18u, lines.size());
     EXPECT_EQ(L"Welcome to the zombie game", lines[0]);
     EXPECT_EQ(L"", lines[1]);
@@ -425,7 +432,8 @@ TEST_F(DesignTest, ResetRestartsThePuzzlesButNotTheClock) {
     EXPECT_GE(design->getDisc(0)->position().y, p.y + 500);
     // The room light went home with the picture.
     EXPECT_VECTOR_NEAR(Vector(205, 95, 69), design->getZombieRoomLight()->position(), 1e-3);
-    EXPECT_EQ(1000u, design->getGameStart());
+    // The time played is kept; the 100 s in the dialog do not count.
+    EXPECT_EQ(250u, design->getPlayedTime());
 
     // The next examination deals afresh and shows the puzzle as before.
     press(EXAMINE);
@@ -434,9 +442,9 @@ TEST_F(DesignTest, ResetRestartsThePuzzlesButNotTheClock) {
     EXPECT_VECTOR_NEAR(ahead(p, h, 40), design->getDisc(0)->position(), 1e-3);
     EXPECT_VECTOR_NEAR(ahead(p, h, 7), design->getZombieRoomLight()->position(), 1e-3);
 
-    frame(1000 + TIME_LIMIT - 1);
+    frame(1000 + 100000 + TIME_LIMIT - 1);
     EXPECT_FALSE(design->isTimeUp());
-    frame(1000 + TIME_LIMIT);
+    frame(1000 + 100000 + TIME_LIMIT);
     EXPECT_TRUE(design->isTimeUp());
 }
 
@@ -467,8 +475,301 @@ TEST_F(DesignTest, AfterAnEscapeAReconfigurationMakesThePuzzlesPlayableAgain) {
     EXPECT_TRUE(design->isPanelShown());
     EXPECT_VECTOR_NEAR(ahead(p, heading(), 47), design->getBoard()->position(), 1e-3);
     // The clock of the first game still runs.
-    frame(clock = design->getGameStart() + TIME_LIMIT);
+    frame(clock += design->timeLeft());
     EXPECT_TRUE(design->isTimeUp());
+}
+
+// The discs answer only to a puzzle on show in its own room: not at the start, not in the riddle
+// room, not with the puzzle put away.
+TEST_F(DesignTest, DiscsTurnOnlyWithAPuzzleOnShowInItsRoom) {
+    const Vector plate = design->getSolvedPlate()->position();
+    const unsigned keyTime = design->getKeyTime();
+    auto fourTurnsChangeNothing = [&](const char* where) {
+        SCOPED_TRACE(where);
+        for (int i = 0; i < 4; ++i)
+            press(ROTATE);
+        press(SELECT);
+        for (int r : {ZOMBIE_ROOM, PYRAMID_ROOM})
+            EXPECT_FALSE(design->isSolved(r)) << r;
+        EXPECT_VECTOR_NEAR(plate, design->getSolvedPlate()->position(), 1e-3);
+        EXPECT_EQ(0, design->getSelectedDisc());
+    };
+    fourTurnsChangeNothing("at the start");
+    EXPECT_EQ(keyTime, design->getKeyTime()) << "an ignored press is no key action";
+    for (int d = 0; d < 3; ++d)
+        EXPECT_EQ(0, design->getDiscTurns(ZOMBIE_ROOM, d));
+
+    standAt(RIDDLE_SPOT);
+    press(EXAMINE);
+    fourTurnsChangeNothing("with a riddle on show");
+    EXPECT_FALSE(design->isSolved(RIDDLE_ROOM));
+    press(EXAMINE);
+
+    standAt(ZOMBIE_SPOT);
+    press(EXAMINE);
+    int turns[3];
+    for (int d = 0; d < 3; ++d)
+        turns[d] = design->getDiscTurns(d);
+    press(EXAMINE);
+    fourTurnsChangeNothing("with the puzzle put away");
+    for (int d = 0; d < 3; ++d)
+        EXPECT_EQ(turns[d], design->getDiscTurns(d));
+
+    // On show, they turn.
+    press(EXAMINE);
+    press(ROTATE);
+    EXPECT_EQ((turns[0] + 1) % 4, design->getDiscTurns(0));
+}
+
+// Solving one puzzle room leaves the other's discs, selection and picture as they were.
+TEST_F(DesignTest, EachPuzzleRoomKeepsItsOwnDiscs) {
+    standAt(ZOMBIE_SPOT);
+    press(EXAMINE);
+    press(SELECT);
+    press(ROTATE);
+    int turns[3];
+    Matrix faces[3];
+    for (int d = 0; d < 3; ++d) {
+        turns[d] = design->getDiscTurns(d);
+        faces[d] = design->getDisc(d)->rotation();
+    }
+    ASSERT_FALSE(turns[0] == 0 && turns[1] == 0 && turns[2] == 0);
+    press(EXAMINE);
+
+    // The pyramid room's discs show its own deal, not the zombie room's turns.
+    standAt(PYRAMID_SPOT);
+    press(EXAMINE);
+    for (int d = 0; d < 3; ++d)
+        EXPECT_EQ(design->getDiscTurns(PYRAMID_ROOM, d), design->getShownTurns(d)) << d;
+    press(EXAMINE);
+    solvePuzzle(PYRAMID_SPOT);
+    ASSERT_TRUE(design->isSolved(PYRAMID_ROOM));
+    EXPECT_EQ(0, design->getDiscTurns(PYRAMID_ROOM, 0) + design->getDiscTurns(PYRAMID_ROOM, 1) +
+                     design->getDiscTurns(PYRAMID_ROOM, 2));
+
+    standAt(ZOMBIE_SPOT);
+    press(EXAMINE);
+    EXPECT_FALSE(design->isSolved(ZOMBIE_ROOM));
+    EXPECT_EQ(1, design->getSelectedDisc());
+    for (int d = 0; d < 3; ++d) {
+        EXPECT_EQ(turns[d], design->getDiscTurns(d)) << d;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(faces[d].m[r][c], design->getDisc(d)->rotation().m[r][c], 1e-4) << d;
+    }
+    // Solved on its own, the zombie room leaves the pyramid room solved.
+    for (int d = 0; d < 3 && !design->isSolved(ZOMBIE_ROOM); ++d)
+        turnHome(d);
+    EXPECT_TRUE(design->isSolved(ZOMBIE_ROOM));
+    EXPECT_TRUE(design->isSolved(PYRAMID_ROOM));
+}
+
+// A held key acts once, when it goes down; the key gap still holds between accepted presses.
+TEST_F(DesignTest, AHeldKeyActsOnce) {
+    standAt(ZOMBIE_SPOT);
+    // Holds the key through frames of 10 ms; answers in how many the picture was not up.
+    auto holdFor = [&](int action, unsigned ms) {
+        int hidden = 0;
+        hold(action, true);
+        for (unsigned t = 0; t <= ms; t += 10) {
+            frame(clock += 10);
+            hidden += !design->isPanelShown();
+        }
+        hold(action, false);
+        frame(clock += 10);
+        return hidden;
+    };
+    EXPECT_EQ(0, holdFor(EXAMINE, 600)) << "R held for 600 ms shows the picture and leaves it up";
+    EXPECT_TRUE(design->isPanelShown());
+    EXPECT_TRUE(context->cameraLocked());
+    const int turns = design->getDiscTurns(0);
+    holdFor(ROTATE, 600);
+    EXPECT_EQ((turns + 1) % 4, design->getDiscTurns(0));
+    holdFor(SELECT, 600);
+    EXPECT_EQ(1, design->getSelectedDisc());
+
+    // Pressed within 200 ms of the last accepted press: ignored, also when held on past them.
+    press(SELECT);
+    EXPECT_EQ(2, design->getSelectedDisc());
+    press(SELECT, 150);
+    EXPECT_EQ(2, design->getSelectedDisc());
+    hold(SELECT, true);
+    frame(clock += 30);
+    frame(clock += 300);
+    hold(SELECT, false);
+    frame(clock);
+    EXPECT_EQ(2, design->getSelectedDisc());
+    press(SELECT, 200);
+    EXPECT_EQ(0, design->getSelectedDisc());
+}
+
+// Only time with the game active counts toward the limit: a pause (the focus away) ends in
+// restore and a reconfiguration in reset, and the time between is not played.
+TEST_F(DesignTest, PausedTimeDoesNotCount) {
+    frame(clock);
+    frame(clock += 1000);
+    EXPECT_EQ(TIME_LIMIT - 1000, design->timeLeft());
+    design->restore(clock += 10000); // 10 s with the focus away
+    frame(clock += 20);
+    EXPECT_EQ(TIME_LIMIT - 1020, design->timeLeft());
+    design->reset(clock += 60000); // a minute in the dialog
+    frame(clock += 20);
+    EXPECT_EQ(TIME_LIMIT - 1040, design->timeLeft());
+
+    frame(clock += TIME_LIMIT - 1041);
+    EXPECT_FALSE(design->isTimeUp());
+    EXPECT_EQ(1u, design->timeLeft());
+    frame(clock += 1);
+    EXPECT_TRUE(design->isTimeUp());
+    EXPECT_EQ(0u, design->timeLeft());
+    EXPECT_EQ(GAME_OVER, design->getBoardPicture());
+}
+
+struct ExitStep {
+    const char* what;
+    Vector from, to;
+    bool ends;
+};
+
+// The exit counts the path walked since the last frame: a step over it, shallower than one frame's
+// walk, starts the ending as surely as a step into it.
+TEST_F(DesignTest, AStepAcrossTheExitStartsTheEnding) {
+    const ExitStep steps[] = {
+        {"beside it, along z", {390, 90, -320}, {390, 90, -360}, false},
+        {"short of it", {440, 90, -300}, {440, 90, -328}, false},
+        {"corner missed", {395, 90, -360}, {410, 90, -356}, false},
+        {"30 units across z", {440, 90, -327}, {440, 90, -357}, true},
+        {"across x", {380, 90, -340}, {500, 90, -340}, true},
+        {"across a corner", {460, 90, -320}, {490, 90, -350}, true},
+        {"into it", {440, 90, -320}, {440, 90, -340}, true},
+    };
+    for (const ExitStep& step : steps) {
+        SCOPED_TRACE(step.what);
+        design->reset(clock += 20); // unlocks and clears the ending; the rooms are solved again
+        solvePuzzle(ZOMBIE_SPOT);
+        solveRiddles();
+        solvePuzzle(PYRAMID_SPOT);
+        // From the rooms by way of a spot north of the exit, so that no jump crosses it.
+        standAt(Vector(300, 90, -200));
+        frame(clock += 20);
+        standAt(step.from);
+        frame(clock += 20);
+        ASSERT_FALSE(design->hasEnded());
+        standAt(step.to);
+        frame(clock += 20);
+        EXPECT_EQ(step.ends, design->hasEnded());
+        EXPECT_EQ(step.ends, context->cameraLocked());
+    }
+}
+
+// Walking through the exit with the camera's own step: 25 units a frame at ten frames a second,
+// over a zone 24 units deep.
+TEST_F(DesignTest, WalkingThroughTheExitAtTenFramesASecondEndsTheGame) {
+    solvePuzzle(ZOMBIE_SPOT);
+    solveRiddles();
+    solvePuzzle(PYRAMID_SPOT);
+    standAt(Vector(440, 90, -328.5f));
+    frame(clock += 100);
+    hold(1, true); // walk back: towards -z
+    viewing->update(viewClock += 100);
+    hold(1, false);
+    ASSERT_NEAR(-353.5f, position().z, 1e-3) << "the step lands beyond the exit";
+    frame(clock += 100);
+    EXPECT_TRUE(design->hasEnded());
+    EXPECT_EQ(END, design->getBoardPicture());
+    // The ending goes on though the step ended outside the zone.
+    frame(clock += DAYS_LATER_DELAY);
+    EXPECT_TRUE(design->isDaysLater());
+}
+
+enum class Reconfigured { AFTER_THE_BROADCAST, BEFORE_THE_BROADCAST, DURING_THE_BROADCAST };
+
+// However often the game was reconfigured, the broadcast stops 22.7 s after its picture.
+TEST_F(DesignTest, TheBroadcastAlwaysStops) {
+    for (const Reconfigured when :
+         {Reconfigured::AFTER_THE_BROADCAST, Reconfigured::BEFORE_THE_BROADCAST,
+          Reconfigured::DURING_THE_BROADCAST}) {
+        SCOPED_TRACE(static_cast<int>(when));
+        design->reset(clock += 20);
+        auto escape = [&] {
+            solvePuzzle(ZOMBIE_SPOT);
+            solveRiddles();
+            solvePuzzle(PYRAMID_SPOT);
+            standAt(EXIT_SPOT);
+            frame(clock += 20);
+            ASSERT_TRUE(design->hasEnded());
+        };
+        escape();
+        if (when == Reconfigured::BEFORE_THE_BROADCAST) {
+            design->reset(clock += 3000);
+            escape();
+        }
+        frame(clock += DAYS_LATER_DELAY);
+        ASSERT_TRUE(design->isDaysLater());
+        ASSERT_TRUE(design->isNewsSoundOn());
+        const unsigned picture = clock;
+        if (when == Reconfigured::DURING_THE_BROADCAST)
+            design->reset(clock += 5000);
+        if (when == Reconfigured::AFTER_THE_BROADCAST) {
+            frame(clock = picture + BROADCAST_LENGTH + 1);
+            ASSERT_FALSE(design->isNewsSoundOn());
+            design->reset(clock += 1000);
+            escape();
+            frame(clock += DAYS_LATER_DELAY);
+            ASSERT_TRUE(design->isNewsSoundOn());
+            const unsigned second = clock;
+            frame(clock = second + BROADCAST_LENGTH);
+            EXPECT_TRUE(design->isNewsSoundOn());
+            frame(clock = second + BROADCAST_LENGTH + 1);
+            EXPECT_FALSE(design->isNewsSoundOn());
+            EXPECT_TRUE(design->isNewsStopped());
+            continue;
+        }
+        frame(clock = picture + BROADCAST_LENGTH);
+        EXPECT_TRUE(design->isNewsSoundOn());
+        frame(clock = picture + BROADCAST_LENGTH + 1);
+        EXPECT_FALSE(design->isNewsSoundOn());
+        EXPECT_TRUE(design->isNewsStopped());
+    }
+}
+
+// The panel names the keys bound now: after the dialog's Go (a reset) it follows a re-binding.
+TEST_F(DesignTest, ThePanelNamesTheBoundKeys) {
+    const std::wstring before = design->getPanelText()->getText();
+    context->setBinding(ROTATE, 6);    // G
+    context->setBinding(EXAMINE, 52);  // PageUp
+    context->setBinding(0, 50);        // Up
+    context->setBinding(ANSWER_3, 79); // +
+    EXPECT_EQ(before, design->getPanelText()->getText());
+    design->reset(clock += 20);
+    EXPECT_EQ(design->getPanelText(), hud->textAt(0));
+    const std::vector<std::wstring> lines = panelLines(design->getPanelText()->getText());
+    ASSERT_EQ(18u, lines.size());
+    auto spaces = [](size_t n) { return std::wstring(n, L' '); };
+    // A longer key name takes its room from the run of spaces.
+    EXPECT_EQ(L"   Up - Forward" + spaces(35) + L"Info textbox toggle: F", lines[13]);
+    EXPECT_EQ(L"   S - Backward" + spaces(34) + L"Display/hide the puzzle/riddle: PageUp",
+              lines[14]);
+    EXPECT_EQ(L"   A - Move left" + spaces(37) + L"Rotate puzzle section: G", lines[15]);
+    EXPECT_EQ(L"   Freelook: Mouse" + spaces(28) + L"Answer the riddle: 1, 2, + and 4", lines[17]);
+}
+
+// Once the time is up, the exit no longer starts the escape, even with every room solved.
+TEST_F(DesignTest, TheExitDoesNotOpenOnceTheTimeIsUp) {
+    frame(clock);
+    solvePuzzle(ZOMBIE_SPOT);
+    solveRiddles();
+    solvePuzzle(PYRAMID_SPOT);
+    frame(clock = 1000 + TIME_LIMIT);
+    ASSERT_TRUE(design->isTimeUp());
+    // Carried into the exit though the camera is locked.
+    const Vector p = position();
+    design->getCamera()->translate(EXIT_SPOT.x - p.x, 0, EXIT_SPOT.z - p.z);
+    for (int i = 0; i < 3; ++i)
+        frame(clock += DAYS_LATER_DELAY);
+    EXPECT_EQ(GAME_OVER, design->getBoardPicture());
+    EXPECT_FALSE(design->isDaysLater());
+    EXPECT_FALSE(design->isNewsSoundOn());
 }
 
 } // namespace

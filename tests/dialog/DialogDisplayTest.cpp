@@ -187,6 +187,7 @@ protected:
     bool inDialog = false;
     bool answered = false;
     bool answer = false;
+    std::atomic<bool> secondReset{false};
 
     void SetUp() override {
         DialogDisplayTest::SetUp();
@@ -200,7 +201,11 @@ protected:
         // What the new game window has to say about itself (shown, focused) is heard first.
         int exitCode = 0;
         bool keepGoing = true;
-        SDL_Delay(200);
+        const Uint64 end = SDL_GetTicks64() + 20000;
+        while (SDL_GetKeyboardFocus() != game && SDL_GetTicks64() < end)
+            if (!window->processMessage(exitCode, keepGoing))
+                SDL_Delay(5);
+        ASSERT_EQ(SDL_GetKeyboardFocus(), game) << "the game window never got the keyboard";
         while (window->processMessage(exitCode, keepGoing)) {
         }
         engine.restores = 0;
@@ -208,6 +213,7 @@ protected:
         engine.onReset = [this] {
             if (inDialog) { // a second F1 while the dialog is up
                 EXPECT_FALSE(userDialog->show()) << "one dialog at a time";
+                secondReset = true;
                 return;
             }
             inDialog = true;
@@ -236,11 +242,12 @@ TEST_F(NestedDialogTest, GameMessagesReachTheGameWhileTheDialogIsUp) {
     int cursorDuringDialog = -1;
     engine.onRestore = [&] { cursorDuringDialog = inDialog ? SDL_ShowCursor(SDL_QUERY) : -2; };
     postEngineMessage(MESSAGE_RESET, 0);
-    Player player([] {
+    Player player([this] {
         shell(FIND_DIALOG);
         postEngineMessage(MESSAGE_ACTIVATE, 1); // the game window's activation, posted
         postEngineMessage(MESSAGE_RESET, 0);    // and another F1
-        SDL_Delay(700);
+        for (int i = 0; i < 2000 && !secondReset; ++i)
+            SDL_Delay(10);
         shell("xdotool key Return");
     });
     int exitCode = -1;
@@ -249,6 +256,7 @@ TEST_F(NestedDialogTest, GameMessagesReachTheGameWhileTheDialogIsUp) {
     player.finish();
 
     ASSERT_TRUE(answered);
+    EXPECT_TRUE(secondReset) << "the second F1 never reached the game while the dialog was up";
     EXPECT_TRUE(answer);
     EXPECT_TRUE(keepGoing);
     EXPECT_EQ(engine.restores, 1) << "the activation reached the engine during the dialog";

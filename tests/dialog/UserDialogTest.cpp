@@ -59,7 +59,14 @@ TEST_F(UserDialogTest, FirstStartWithoutControllerRunsInAWindow) {
     EXPECT_FALSE(d.isEnabled(TRIGGER_LIST));
     EXPECT_FALSE(d.isEnabled(REVERSE_BOX));
     EXPECT_FALSE(d.isEnabled(Z_AXIS_BOX));
-    EXPECT_EQ(d.count(ACTION_LIST), ACTION_COUNT);
+    // Each action is named by what it does; those that do nothing are not offered.
+    EXPECT_EQ(itemTexts(d, ACTION_LIST),
+              (std::vector<std::wstring>{
+                  L"Walk forward", L"Walk back", L"Step left", L"Step right", L"Information panel",
+                  L"Flashlight", L"Turn the selected disc", L"Select the next disc", L"Examine",
+                  L"Answer 1", L"Answer 2", L"Answer 3", L"Answer 4"}));
+    EXPECT_EQ(itemData(d, ACTION_LIST),
+              (std::vector<int>{22, 18, 0, 3, 5, 16, 19, 24, 17, 26, 27, 28, 29}));
     EXPECT_EQ(d.count(KEY_LIST), KEY_COUNT);
     EXPECT_TRUE(d.isEnabled(KEY_LIST));
     EXPECT_EQ(selectedText(d, KEY_LIST), L"W") << "the key of action 0";
@@ -132,9 +139,9 @@ TEST_F(UserDialogTest, RebindingActionThreeToF) {
     dialog.input.key(SDLK_f, KMOD_NONE); // the next key whose name starts with F
     EXPECT_EQ(selectedText(d, KEY_LIST), L"F");
 
-    dialog.choose(ACTION_LIST, L"Roll Boxes");
+    dialog.choose(ACTION_LIST, L"Walk forward");
     EXPECT_EQ(selectedText(d, KEY_LIST), L"W") << "another action shows its own key";
-    dialog.choose(ACTION_LIST, L"Clone Right Box");
+    dialog.choose(ACTION_LIST, L"Step right");
     EXPECT_EQ(selectedText(d, KEY_LIST), L"F") << "the new key is kept until Go";
     EXPECT_EQ(context->binding(3), 3) << "nothing is written before Go";
 
@@ -145,10 +152,45 @@ TEST_F(UserDialogTest, RebindingActionThreeToF) {
     EXPECT_EQ(context->binding(13), NO_KEY) << "an action without a key keeps none";
 }
 
-TEST_F(UserDialogTest, SoundFilesAreListedByNameAndAMissingFileShowsTheFirst) {
+// The notice at the foot names the keys bound when the dialog opens: after a Go that re-binds the
+// disc key, the next opening names the new key.
+TEST_F(UserDialogTest, TheNoticeNamesTheBoundKeys) {
+    auto notice = [](DialogModel& d) {
+        std::vector<std::wstring> lines;
+        for (int i = 0; i < KEY_HELP_LINES; ++i)
+            lines.push_back(d.keyHelpLine(i)->text);
+        return lines;
+    };
+    context->setBinding(27, 79); // a key on an unlisted action stays where it is
+    {
+        OpenDialog dialog;
+        EXPECT_EQ(notice(dialog.model),
+                  (std::vector<std::wstring>{L"Walk with W, S, A and D; look with the mouse.",
+                                             L"F shows the HUD, Q switches the flashlight.",
+                                             L"R examines; Y selects a disc, T turns it.",
+                                             L"Answer the riddles with the keys 1 to 4."}));
+        dialog.choose(ACTION_LIST, L"Turn the selected disc");
+        dialog.choose(KEY_LIST, L"G");
+        dialog.choose(ACTION_LIST, L"Answer 4");
+        dialog.choose(KEY_LIST, L"0");
+        dialog.go();
+        ASSERT_TRUE(dialog.model.ended);
+    }
+    EXPECT_EQ(context->binding(6), 6);
+    EXPECT_EQ(context->binding(27), 79);
+    OpenDialog dialog;
+    const std::vector<std::wstring> lines = notice(dialog.model);
+    EXPECT_EQ(lines[2], L"R examines; Y selects a disc, G turns it.");
+    EXPECT_EQ(lines[3], L"Answer the riddles with the keys 1, 2, 3 and 0.");
+}
+
+// A sound whose file is not in the folder shows no file and keeps its own, so the game reports
+// that file instead of playing another in its place; the player may still choose one.
+TEST_F(UserDialogTest, SoundFilesAreListedByNameAndAMissingFileIsKept) {
     makeSoundFiles({"gameover.wav", "Zed.wav", "background.wav", "alarm.wav"});
     std::filesystem::create_directories("resources/audio/folder.wav");
     context->setString(SoundFiles, 1, L"missing.wav");
+    context->setString(SoundFiles, 4, L"gone.wav");
     context->setString(SoundFiles, 5, L"GAMEOVER.wav"); // the files are matched exactly
 
     OpenDialog dialog;
@@ -161,16 +203,39 @@ TEST_F(UserDialogTest, SoundFilesAreListedByNameAndAMissingFileShowsTheFirst) {
     EXPECT_EQ(selectedText(d, SOUND_FILE_LIST), L"background.wav");
 
     dialog.choose(SOUND_LIST, L"Discrete");
-    EXPECT_EQ(selectedText(d, SOUND_FILE_LIST), L"alarm.wav");
+    EXPECT_EQ(d.selection(SOUND_FILE_LIST), LIST_ERROR) << "no file stands in for a missing one";
     dialog.choose(SOUND_LIST, L"Object");
     dialog.choose(SOUND_FILE_LIST, L"Zed.wav");
+    dialog.choose(SOUND_LIST, L"Local Right");
+    EXPECT_EQ(d.selection(SOUND_FILE_LIST), LIST_ERROR);
+    dialog.choose(SOUND_FILE_LIST, L"alarm.wav");
 
     dialog.go();
     ASSERT_TRUE(d.ended);
     EXPECT_STREQ(context->getString(SoundFiles, 0), L"background.wav");
-    EXPECT_STREQ(context->getString(SoundFiles, 1), L"alarm.wav");
+    EXPECT_STREQ(context->getString(SoundFiles, 1), L"missing.wav");
     EXPECT_STREQ(context->getString(SoundFiles, 2), L"Zed.wav");
-    EXPECT_STREQ(context->getString(SoundFiles, 5), L"alarm.wav");
+    EXPECT_STREQ(context->getString(SoundFiles, 4), L"alarm.wav") << "the player's choice";
+    EXPECT_STREQ(context->getString(SoundFiles, 5), L"GAMEOVER.wav");
+    EXPECT_TRUE(recordedBoxes.empty()) << "the game reports the missing file when it plays it";
+}
+
+// A file name that is not UTF-8 is listed with U+FFFD for its stray bytes, and the name stored
+// for the game still opens that file.
+TEST_F(UserDialogTest, AFileNameThatIsNotUtf8IsListedReadablyAndKeepsItsBytes) {
+    makeSoundFiles({"a\xE9_background.wav", "b.wav"});
+    OpenDialog dialog;
+    DialogModel& d = dialog.model;
+    ASSERT_EQ(d.count(SOUND_FILE_LIST), 2);
+    EXPECT_EQ(narrow(d.itemText(SOUND_FILE_LIST, 0)), "a\xEF\xBF\xBD_background.wav")
+        << "as the list shows it";
+    dialog.input.choose(SOUND_FILE_LIST, 0);
+    dialog.go();
+    ASSERT_TRUE(d.ended);
+    const std::wstring stored = context->getString(SoundFiles, 0);
+    const std::string path = filePath((L"resources\\audio\\" + stored).c_str());
+    EXPECT_EQ(path, "resources/audio/a\xE9_background.wav");
+    EXPECT_TRUE(std::filesystem::is_regular_file(path));
 }
 
 TEST_F(UserDialogTest, EmptyOrMissingAudioDirectoryKeepsTheSoundFiles) {
@@ -230,7 +295,7 @@ TEST_F(UserDialogTest, ReopeningPreselectsTheLastChoices) {
         OpenDialog dialog;
         dialog.choose(DISPLAY_LIST, L"Screen B");
         dialog.choose(RESOLUTION_LIST, L"640 x 480 16");
-        dialog.choose(ACTION_LIST, L"Clone Left Sound");
+        dialog.choose(ACTION_LIST, L"Information panel");
         dialog.choose(SOUND_LIST, L"Local Left");
         dialog.choose(CONTROLLER_LIST, L"Pad Two");
         dialog.choose(TRIGGER_LIST, L"Button 5");
@@ -273,7 +338,7 @@ TEST_F(UserDialogTest, CancelWritesNothing) {
                               +[](OpenDialog& o) { o.input.press(CANCEL_BUTTON); }}) {
         OpenDialog dialog;
         dialog.choose(DISPLAY_LIST, L"Screen B");
-        dialog.choose(ACTION_LIST, L"Roll Boxes");
+        dialog.choose(ACTION_LIST, L"Walk forward");
         dialog.input.tab(false);
         dialog.input.key(SDLK_END, KMOD_NONE);
         dialog.choose(SOUND_FILE_LIST, L"b.wav");
@@ -447,7 +512,7 @@ TEST_F(UserDialogTest, FailedGoStillWritesKeysAndSoundsButNotTheFailedPart) {
     context->set(Windowed, 1);
     context->set(Controller, 4);
     OpenDialog dialog;
-    dialog.choose(ACTION_LIST, L"Roll Boxes");
+    dialog.choose(ACTION_LIST, L"Walk forward");
     dialog.choose(KEY_LIST, L"Space");
     dialog.choose(SOUND_FILE_LIST, L"b.wav");
     dialog.choose(DISPLAY_LIST, L"Screen A");

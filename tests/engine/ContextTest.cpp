@@ -21,7 +21,23 @@ TEST_F(ContextTest, StartsWithTheGamesVocabularyAndDefaults) {
     EXPECT_EQ(std::wstring(context->getString(KeyNames, 48)), L"Space");
     EXPECT_EQ(std::wstring(context->getString(KeyNames, 65)), L"Escape");
     EXPECT_EQ(std::wstring(context->getString(KeyNames, 79)), L"+");
-    EXPECT_EQ(std::wstring(context->getString(ActionNames, 27)), L"Select Camera");
+    const wchar_t* const names[13] = {L"Walk forward",
+                                      L"Walk back",
+                                      L"Step left",
+                                      L"Step right",
+                                      L"Information panel",
+                                      L"Flashlight",
+                                      L"Turn the selected disc",
+                                      L"Select the next disc",
+                                      L"Examine",
+                                      L"Answer 1",
+                                      L"Answer 2",
+                                      L"Answer 3",
+                                      L"Answer 4"};
+    for (int action = 0; action < 13; ++action)
+        EXPECT_EQ(std::wstring(context->getString(ActionNames, action)), names[action]);
+    for (int action = 13; action < 28; ++action) // they do nothing, so they go unnamed
+        EXPECT_EQ(std::wstring(context->getString(ActionNames, action)), L"") << action;
     EXPECT_EQ(std::wstring(context->getString(SoundNames, 3)), L"Local Left");
     EXPECT_EQ(std::wstring(context->getString(SoundFiles, 5)), L"gameover.wav");
     EXPECT_EQ(std::wstring(context->getString(Modes, 9999)), L"");
@@ -32,6 +48,22 @@ TEST_F(ContextTest, StartsWithTheGamesVocabularyAndDefaults) {
         EXPECT_EQ(context->binding(action), defaults[action]) << action;
     for (int action = 13; action < 28; ++action)
         EXPECT_EQ(context->binding(action), NO_KEY) << action;
+}
+
+TEST_F(ContextTest, HelpTextsNameTheBoundKeys) {
+    EXPECT_EQ(boundKey(context, 6), L"T");
+    EXPECT_EQ(boundKeys(context, 9, 12), L"1 to 4");
+    EXPECT_EQ(boundKeys(context, 0, 1), L"W and S");
+    context->setBinding(6, 6);
+    EXPECT_EQ(boundKey(context, 6), L"G");
+    context->setBinding(12, 6);
+    EXPECT_EQ(boundKeys(context, 9, 12), L"1, 2, 3 and G");
+    context->setBinding(9, 27);
+    context->setBinding(10, 26);
+    context->setBinding(12, 29);
+    EXPECT_EQ(boundKeys(context, 9, 12), L"2, 1, 3 and 4"); // side by side, but out of order
+    context->setBinding(13, 79);
+    EXPECT_EQ(boundKey(context, 14), L"(none)");
 }
 
 TEST_F(ContextTest, PressedFollowsTheKeyBoundToTheAction) {

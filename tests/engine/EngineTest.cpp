@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -49,6 +50,16 @@ protected:
                 "display.alphaBlendOff", "display.beginDrawHUD", "hud.draw",
                 "display.endDrawFrame",  "soundCard.update",     "audio.render"};
     }
+    static Calls destruction() {
+        return {"design.Delete",   "hud.Delete",   "audio.Delete",     "lighting.Delete",
+                "viewing.Delete",  "scene.Delete", "soundCard.Delete", "display.Delete",
+                "joystick.Delete", "mouse.Delete", "keyboard.Delete",  "window.Delete",
+                "dialog.Delete"};
+    }
+    static int count(const std::string& call) {
+        const Calls& calls = recording().calls;
+        return static_cast<int>(std::count(calls.begin(), calls.end(), call));
+    }
     static int frameCount() {
         int n = 0;
         for (const auto& call : recording().calls)
@@ -81,12 +92,7 @@ TEST_F(EngineTest, BuildsSetsUpRunsAndTearsDownInItsOrder) {
     EXPECT_EQ(between("keyboard.update", "audio.render"), frameCalls());
     EXPECT_EQ(frameCount(), 1);
 
-    const Calls destruction = {"design.Delete",    "hud.Delete",      "audio.Delete",
-                               "lighting.Delete",  "viewing.Delete",  "scene.Delete",
-                               "soundCard.Delete", "display.Delete",  "joystick.Delete",
-                               "mouse.Delete",     "keyboard.Delete", "window.Delete",
-                               "dialog.Delete"};
-    EXPECT_EQ(recording().from("design.Delete"), destruction);
+    EXPECT_EQ(recording().from("design.Delete"), destruction());
     EXPECT_EQ(EngineAddress(), nullptr);
 }
 
@@ -126,11 +132,21 @@ TEST_F(EngineTest, EachSetupFailureIsReportedAndStopsOrGoesOn) {
 TEST_F(EngineTest, CancelledDialogAtStartEndsAtOnceAndStillDeletesEverything) {
     recording().dialogAnswer = false;
     windowScript().steps = {{Step::IDLE, 100}};
-    Framework framework(nullptr, 1);
-    EXPECT_EQ(framework.run(), 0);
+    {
+        Framework framework(nullptr, 1);
+        EXPECT_EQ(framework.run(), 0);
+    }
     EXPECT_TRUE(recording().from("window.setup").empty());
     EXPECT_EQ(frameCount(), 0);
     EXPECT_EQ(windowScript().steps.size(), 1u) << "the loop must not run a single pass";
+    // Straight from the cancelled dialog to the deletions, all of them, in their order.
+    EXPECT_EQ(recording().from("dialog.show"), [] {
+        Calls expected = {"dialog.show"};
+        for (const auto& call : destruction())
+            expected.push_back(call);
+        return expected;
+    }());
+    EXPECT_EQ(EngineAddress(), nullptr);
 }
 
 TEST_F(EngineTest, FramesAreAtLeastFiveMillisecondsApartAcrossTheClockWrap) {
@@ -227,6 +243,74 @@ TEST_F(EngineTest, ResetFailuresAreReportedAndOnlyTheDisplayOrWindowStopsIt) {
         EXPECT_EQ(!recording().from("design.reset").empty(), c.goesOn);
         EXPECT_EQ(frameCount(), c.goesOn ? 1 : 0);
     }
+}
+
+// A restore takes back only what a suspend gave up: a second focus gain in a row does nothing.
+TEST_F(EngineTest, RestoreWithoutASuspendBeforeItDoesNothing) {
+    windowScript().clock = 10;
+    windowScript().steps = {{Step::ACTIVATE},   {Step::ACTIVATE}, {Step::IDLE, 100},
+                            {Step::DEACTIVATE}, {Step::ACTIVATE}, {Step::ACTIVATE},
+                            {Step::IDLE, 200}};
+    Framework framework(nullptr, 1);
+    framework.run();
+    for (const char* call : {"keyboard.restore", "mouse.restore", "joystick.restore",
+                             "display.restore", "lighting.restore", "viewing.restore",
+                             "hud.restore", "design.restore", "audio.restore"}) {
+        EXPECT_EQ(count(call), 2) << call;
+    }
+    EXPECT_EQ(frameCount(), 2);
+}
+
+// After the graphics card fails at a reconfiguration, the new window stays but nothing draws,
+// even when it is activated, until a reconfiguration succeeds.
+TEST_F(EngineTest, AFailedGraphicsCardAtResetWaitsForTheNextReconfiguration) {
+    windowScript().clock = 10;
+    windowScript().steps = {
+        Step([] { recording().failing.insert("display.setup"); }),
+        {Step::RECONFIGURE},
+        {Step::ACTIVATE},
+        {Step::IDLE, 100},
+        {Step::DEACTIVATE},
+        {Step::ACTIVATE},
+        {Step::IDLE, 200},
+        Step([] { recording().failing.clear(); }),
+        {Step::RECONFIGURE},
+        {Step::ACTIVATE},
+        {Step::IDLE, 300},
+        {Step::QUIT, 0, 0},
+    };
+    Framework framework(nullptr, 1);
+    recording().calls.clear();
+    EXPECT_EQ(framework.run(), 0);
+    EXPECT_EQ(logLines(),
+              std::vector<std::string>{"Engine::84 Failed to reset the GraphicsCard Component"});
+    const Calls afterFailure = recording().from("display.setup");
+    const Calls untilSecondReset(
+        afterFailure.begin(), std::find(afterFailure.begin(), afterFailure.end(), "dialog.show"));
+    for (const auto& call : untilSecondReset) {
+        EXPECT_NE(call, "design.update") << "no frame without a graphics card";
+        EXPECT_EQ(call.find(".restore"), std::string::npos) << call;
+    }
+    EXPECT_EQ(count("design.reset"), 1);
+    EXPECT_EQ(count("display.restore"), 1) << "restored after the successful reconfiguration";
+    EXPECT_EQ(frameCount(), 1);
+}
+
+// Without a window after a reconfiguration nothing could end the game: it ends at once, with a
+// code that tells it failed.
+TEST_F(EngineTest, NoWindowAtResetEndsTheProgramWithAFailureCode) {
+    windowScript().clock = 10;
+    windowScript().steps = {Step([] { recording().failing.insert("window.setup"); }),
+                            {Step::RECONFIGURE},
+                            {Step::ACTIVATE},
+                            {Step::IDLE, 100},
+                            {Step::IDLE, 200}};
+    Framework framework(nullptr, 1);
+    EXPECT_NE(framework.run(), 0);
+    EXPECT_EQ(logLines(),
+              std::vector<std::string>{"Engine::80 Failed to setup the Window Component"});
+    EXPECT_EQ(windowScript().steps.size(), 3u) << "the loop ends at its next pass";
+    EXPECT_EQ(frameCount(), 0);
 }
 
 TEST_F(EngineTest, CreateEngineTwiceGivesTheFirstEngine) {

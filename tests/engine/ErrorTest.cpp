@@ -38,9 +38,45 @@ TEST(ErrorLog, AppendsOneFlushedLinePerReportAndKeepsOlderRuns) {
 TEST(ErrorLog, AnUnwritableLogIsSkippedSilently) {
     std::remove("error.log");
     std::filesystem::create_directory("error.log"); // a directory cannot be opened for appending
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
     error(L"Engine::13 Failed to setup the Keyboard Component");
+    logError(L"Engine::14 Failed to set up the GraphicsCard Component");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "nothing about the log is reported";
     EXPECT_TRUE(std::filesystem::is_directory("error.log"));
+    EXPECT_TRUE(std::filesystem::is_empty("error.log")) << "nothing is written anywhere else";
+    // Each report tries the log afresh: once it can be written, the next line is there.
     std::filesystem::remove("error.log");
+    error(L"Engine::15 Failed to set up the Sound Card Component");
+    EXPECT_EQ(readLines("error.log"),
+              std::vector<std::string>{"Engine::15 Failed to set up the Sound Card Component"});
+    std::remove("error.log");
+}
+
+// A file name's bytes that are not UTF-8 show as U+FFFD and still open the same file.
+TEST(FileNames, InvalidBytesShowAsReplacementAndKeepTheirBytes) {
+    const std::string replacement = "\xEF\xBF\xBD";
+    struct Case {
+        std::string bytes, shown;
+    };
+    const Case cases[] = {
+        {"a\xE9_background.wav", "a" + replacement + "_background.wav"},
+        {"caf\xC3\xA9.wav", "caf\xC3\xA9.wav"}, // valid UTF-8 stays as it is
+        {"\xE2\x82\xAC.wav", "\xE2\x82\xAC.wav"},
+        {"\xF0\x9F\x94\x8A.wav", "\xF0\x9F\x94\x8A.wav"},
+        {"over\xC0\xAFlong", "over" + replacement + replacement + "long"},
+        {"surrogate\xED\xA0\x80", "surrogate" + replacement + replacement + replacement},
+        {"cut\xE2\x82", "cut" + replacement + replacement},
+        {"\x80\xFF", replacement + replacement},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        const std::wstring name = fromUtf8(c.bytes);
+        EXPECT_EQ(narrow(name.c_str()), c.shown);
+        EXPECT_EQ(filePath((L"resources\\audio\\" + name).c_str()), "resources/audio/" + c.bytes);
+    }
+    EXPECT_EQ(fromUtf8("caf\xC3\xA9"), L"caf\u00E9");
 }
 
 TEST(WideStrings, CopyAndAppendNeverPassTheirCapacity) {

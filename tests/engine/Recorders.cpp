@@ -4,14 +4,9 @@
 #include "audio/SoundCard.h"
 #include "design/Design.h"
 #include "dialog/UserDialog.h"
-#include "graphics/Display.h"
-#include "hud/HUD.h"
 #include "input/Joystick.h"
 #include "input/Keyboard.h"
 #include "input/Mouse.h"
-#include "scene/Lighting.h"
-#include "scene/Scene.h"
-#include "spatial/Viewing.h"
 
 #include <algorithm>
 
@@ -29,6 +24,8 @@ namespace {
 
 void note(const std::string& call) {
     recording().calls.push_back(call);
+    if (recording().onCall)
+        recording().onCall();
 }
 bool succeeds(const std::string& call) {
     note(call);
@@ -36,7 +33,10 @@ bool succeeds(const std::string& call) {
 }
 
 class Dialog : public iUserDialog {
+    iContext* const context;
+
 public:
+    explicit Dialog(iContext* c) : context(c) {}
     // Only show() and Delete() are the engine's business.
     void populate(DialogHandle) override {}
     void populateDisplays(DialogHandle) override {}
@@ -53,6 +53,8 @@ public:
     bool store(DialogHandle) override { return true; }
     bool show() override {
         note("dialog.show");
+        if (recording().onDialog)
+            recording().onDialog(context);
         auto& answers = recording().dialogAnswers;
         if (!answers.empty()) {
             const bool answer = answers.front();
@@ -107,36 +109,6 @@ public:
     }
 };
 
-class Display : public iDisplay {
-public:
-    bool interrogate(WindowHandle) override { return succeeds("display.interrogate"); }
-    void configure() override { note("display.configure"); }
-    bool setup(WindowHandle) override { return succeeds("display.setup"); }
-    bool restore() override { return succeeds("display.restore"); }
-    void beginDrawFrame() override { note("display.beginDrawFrame"); }
-    void alphaBlendOn() override { note("display.alphaBlendOn"); }
-    void alphaBlendOff() override { note("display.alphaBlendOff"); }
-    void beginDrawHUD() override { note("display.beginDrawHUD"); }
-    void endDrawFrame() override { note("display.endDrawFrame"); }
-    void resize() override { note("display.resize"); }
-    void suspend() override { note("display.suspend"); }
-    void release() override { note("display.release"); }
-    // Operations the engine does not call.
-    int allocateLightSlot() override { return -1; }
-    void releaseLightSlot(int) override {}
-    iGraphicsDevice* getDevice() const override { return nullptr; }
-    int getWidth() const override { return 0; }
-    int getHeight() const override { return 0; }
-    iSpriteBatch* getFontManager() const override { return nullptr; }
-    bool saveFrame(const char*) override { return false; }
-    bool readFrame(unsigned char*, int, int) override { return false; }
-    void saveNextFrame(const char*) override {}
-    void Delete() override {
-        note("display.Delete");
-        delete this;
-    }
-};
-
 class SoundCard : public iSoundCard {
 public:
     bool setup(WindowHandle) override { return succeeds("soundCard.setup"); }
@@ -144,59 +116,6 @@ public:
     void release() override { note("soundCard.release"); }
     void Delete() override {
         note("soundCard.Delete");
-        delete this;
-    }
-};
-
-class Scene : public iScene {
-public:
-    bool addTexture(iTexture*) override { return false; }
-    bool addObject(iObject*) override { return false; }
-    void draw(bool opaque) override {
-        note(opaque ? "scene.draw(opaque)" : "scene.draw(translucent)");
-    }
-    void suspend() override { note("scene.suspend"); }
-    void release() override { note("scene.release"); }
-    bool removeTexture(iTexture*) override { return false; }
-    bool removeObject(iObject*) override { return false; }
-    int objectCount() const override { return 0; }
-    iObject* objectAt(int) const override { return nullptr; }
-    int textureCount() const override { return 0; }
-    iTexture* textureAt(int) const override { return nullptr; }
-    void Delete() override {
-        note("scene.Delete");
-        delete this;
-    }
-};
-
-class Viewing : public iViewing {
-public:
-    void initialize(unsigned) override { note("viewing.initialize"); }
-    void reset(unsigned) override { note("viewing.reset"); }
-    void restore(unsigned) override { note("viewing.restore"); }
-    void update(unsigned) override { note("viewing.update"); }
-    bool add(iCamera*) override { return false; }
-    void refreshText() override {}
-    bool remove(iCamera*) override { return false; }
-    int cameraCount() const override { return 0; }
-    iCamera* cameraAt(int) const override { return nullptr; }
-    void Delete() override {
-        note("viewing.Delete");
-        delete this;
-    }
-};
-
-class Lighting : public iLighting {
-public:
-    void restore(unsigned) override { note("lighting.restore"); }
-    void update() override { note("lighting.update"); }
-    void suspend() override { note("lighting.suspend"); }
-    bool add(iLight*) override { return false; }
-    bool remove(iLight*) override { return false; }
-    int lightCount() const override { return 0; }
-    iLight* lightAt(int) const override { return nullptr; }
-    void Delete() override {
-        note("lighting.Delete");
         delete this;
     }
 };
@@ -220,32 +139,6 @@ public:
     }
 };
 
-class HUD : public iHUD {
-public:
-    void initialize(unsigned) override { note("hud.initialize"); }
-    void reset(unsigned) override { note("hud.reset"); }
-    void restore(unsigned) override { note("hud.restore"); }
-    void update(unsigned) override { note("hud.update"); }
-    void draw() override { note("hud.draw"); }
-    void suspend() override { note("hud.suspend"); }
-    void release() override { note("hud.release"); }
-    void setBackground(iTexture*) override {}
-    bool add(iText*) override { return false; }
-    bool remove(iText*) override { return false; }
-    float getX() const override { return 0; }
-    float getY() const override { return 0; }
-    float getWidth() const override { return 0; }
-    float getHeight() const override { return 0; }
-    int textCount() const override { return 0; }
-    iText* textAt(int) const override { return nullptr; }
-    bool isVisible() const override { return false; }
-    int getFps() const override { return 0; }
-    void Delete() override {
-        note("hud.Delete");
-        delete this;
-    }
-};
-
 class Design : public iDesign {
 public:
     void initialize(unsigned) override { note("design.initialize"); }
@@ -264,9 +157,9 @@ public:
 
 } // namespace
 
-iUserDialog* CreateUserDialog(Instance, iContext*) {
+iUserDialog* CreateUserDialog(Instance, iContext* context) {
     note("create dialog");
-    return new Dialog();
+    return new Dialog(context);
 }
 iKeyboard* CreateKeyboard(Instance, iContext*) {
     note("create keyboard");
@@ -280,36 +173,13 @@ iJoystick* CreateJoystick(Instance, iContext*) {
     note("create joystick");
     return new Joystick();
 }
-iDisplay* CreateDisplay(iContext*) {
-    note("create display");
-    return new Display();
-}
 iSoundCard* CreateSoundCard(iContext*) {
     note("create soundCard");
     return new SoundCard();
 }
-iScene* CreateScene(iContext*) {
-    note("create scene");
-    return new Scene();
-}
-iScene* SceneAddress() {
-    return nullptr;
-}
-iViewing* CreateViewing(iContext*) {
-    note("create viewing");
-    return new Viewing();
-}
-iLighting* CreateLighting(iContext*) {
-    note("create lighting");
-    return new Lighting();
-}
 iAudio* CreateAudio(iContext*) {
     note("create audio");
     return new Audio();
-}
-iHUD* CreateHUD(iContext*) {
-    note("create hud");
-    return new HUD();
 }
 iDesign* CreateDesign(iContext*) {
     note("create design");

@@ -6,18 +6,24 @@
 #include <string>
 #include <vector>
 
+class iContext;
+
 struct Recording {
     std::vector<std::string> calls;
-    bool dialogAnswer = true;        // what show() returns
-    std::set<std::string> failing;   // "keyboard.setup", "window.setup", ...
-    std::function<void()> onFrame;   // runs in every design update
-    std::vector<bool> dialogAnswers; // answers for the next shows, before dialogAnswer
+    bool dialogAnswer = true;                // what show() returns
+    std::set<std::string> failing;           // "keyboard.setup", "window.setup", ...
+    std::function<void()> onFrame;           // runs in every design update
+    std::function<void()> onCall;            // runs after every call is recorded
+    std::vector<bool> dialogAnswers;         // answers for the next shows, before dialogAnswer
+    std::function<void(iContext*)> onDialog; // runs in every show, as the player's choices
     void clear() {
         calls.clear();
         dialogAnswer = true;
         failing.clear();
         onFrame = nullptr;
+        onCall = nullptr;
         dialogAnswers.clear();
+        onDialog = nullptr;
     }
     // The calls recorded since the first one that starts with prefix.
     std::vector<std::string> from(const std::string& first) const;

@@ -6,6 +6,7 @@
 #include "engine/Error.h"
 #include "engine/Window.h"
 
+#include <fstream>
 #include <string>
 
 WindowScript& windowScript() {
@@ -63,6 +64,9 @@ public:
             engine->suspend();
             engine->reset();
             return true;
+        case Step::RUN:
+            step.run();
+            return true;
         }
         return true;
     }
@@ -72,9 +76,15 @@ public:
     }
     void resize() override { note("window.resize"); }
     void activate() override { note("window.activate"); }
+    // A box whose line is not in error.log yet is noted as such: the line must come first.
     void messageBox(const wchar_t* text) override {
-        if (open)
-            note("box: " + narrow(text));
+        if (!open)
+            return;
+        std::ifstream log("error.log");
+        std::string line, last;
+        while (std::getline(log, line))
+            last = line;
+        note((last == narrow(text) ? "box: " : "box before its log line: ") + narrow(text));
     }
     void release() override {
         note("window.release");

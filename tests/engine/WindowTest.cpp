@@ -5,6 +5,7 @@
 #include "Recorders.h"
 
 #include "engine/Engine.h"
+#include "engine/Error.h"
 #include "engine/Events.h"
 #include "engine/Framework.h"
 #include "engine/Window.h"
@@ -19,6 +20,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -63,16 +65,63 @@ void stopScripts() {
     std::system("xdotool keyup Escape keyup F1 >/dev/null 2>&1");
 }
 
-// Looked up when the script runs: a reconfiguration replaces the window. SDL takes a focus change
-// a moment after X reports it, so the key waits for that.
-std::string keyToGame(const std::string& key) {
-    return "timeout --foreground 20 xdotool search --sync --onlyvisible --name '^quorvel [(]' "
-           "windowfocus "
-           "--sync "
-           "sleep 0.4 "
-           "key " +
-           key;
+// Whether SDL has given the keyboard to a game window (a reconfiguration replaces the window).
+bool gameFocused() {
+    SDL_Window* const focus = SDL_GetKeyboardFocus();
+    return focus && std::string(SDL_GetWindowTitle(focus)).rfind("quorvel (", 0) == 0;
 }
+
+std::string key(const std::string& name) {
+    return "timeout 20 xdotool key " + name;
+}
+std::string focus(SDL_Window* window) {
+    return "timeout 20 xdotool windowfocus --sync " + std::to_string(xWindow(window));
+}
+const std::string FOCUS_GAME =
+    "timeout 20 xdotool search --onlyvisible --name '^quorvel [(]' windowfocus --sync";
+
+// A player at the keyboard, outside the game: each step's script starts once the engine has made
+// the step's calls (counted from the previous step on) and, where the step says so, SDL has given
+// the keyboard to the game window. The calls are looked at as they are made, so no step waits a
+// fixed time for the game to get somewhere.
+struct Step {
+    std::vector<std::string> calls;
+    bool needsFocus;
+    std::string script;
+};
+class Player {
+    std::vector<Step> steps;
+    size_t next = 0;    // the step waited for
+    size_t matched = 0; // of its calls
+    size_t seen = 0;    // recorded calls looked at
+
+    void advance() {
+        const auto& calls = recording().calls;
+        for (; seen < calls.size() && next < steps.size(); ++seen) {
+            const Step& step = steps[next];
+            if (matched < step.calls.size() && calls[seen] == step.calls[matched])
+                ++matched;
+            if (matched == step.calls.size() && (!step.needsFocus || gameFocused())) {
+                inBackground(step.script);
+                ++next;
+                matched = 0;
+            }
+        }
+    }
+
+public:
+    explicit Player(std::vector<Step> steps_) : steps(std::move(steps_)) {
+        recording().onCall = [this] { advance(); };
+    }
+    ~Player() { recording().onCall = nullptr; }
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+    std::string progress() const {
+        return std::to_string(next) + " of " + std::to_string(steps.size()) + " steps started";
+    }
+};
+// The first step of every run: the game runs its frames and has the keyboard.
+const std::vector<std::string> FRAME = {"design.update"};
 
 int count(const std::string& call) {
     const auto& calls = recording().calls;
@@ -80,7 +129,8 @@ int count(const std::string& call) {
 }
 
 // Ends a run that went wrong instead of hanging the test: by the clock, not by frames, since a
-// run that went wrong may be one that stays suspended.
+// run that went wrong may be one that stays suspended. Generous: the machine may be busy.
+constexpr unsigned RUN_DEADLINE = 40000;
 SDL_TimerID deadline = 0;
 void quitAfter(unsigned milliseconds) {
     deadline = SDL_AddTimer(
@@ -177,9 +227,9 @@ TEST_F(WindowTest, OpensWithItsCaptionAndSizesInAWindowAndFullScreen) {
 
 TEST_F(WindowTest, EscapeEndsTheGameWithZero) {
     Framework framework(nullptr, 1);
-    quitAfter(10000);
-    inBackground("sleep 0.5; " + keyToGame("Escape"));
-    EXPECT_EQ(framework.run(), 0);
+    quitAfter(RUN_DEADLINE);
+    Player player({{FRAME, true, key("Escape")}});
+    EXPECT_EQ(framework.run(), 0) << player.progress();
     EXPECT_GT(count("design.update"), 0);
 }
 
@@ -187,10 +237,11 @@ TEST_F(WindowTest, LosingFocusSuspendsAndRegainingItRestores) {
     SDL_Window* const other = SDL_CreateWindow("other", 0, 0, 100, 100, 0);
     ASSERT_NE(other, nullptr);
     Framework framework(nullptr, 1);
-    quitAfter(15000);
-    inBackground("sleep 0.5; xdotool windowfocus --sync " + std::to_string(xWindow(other)) +
-                 "; sleep 0.5; " + keyToGame("Escape"));
-    EXPECT_EQ(framework.run(), 0);
+    quitAfter(RUN_DEADLINE);
+    Player player({{FRAME, true, focus(other)},
+                   {{"keyboard.suspend"}, false, FOCUS_GAME},
+                   {{"keyboard.restore", "design.update"}, true, key("Escape")}});
+    EXPECT_EQ(framework.run(), 0) << player.progress();
     SDL_DestroyWindow(other);
 
     // Frames run, focus leaves: suspended without frames until the focus returns.
@@ -208,9 +259,10 @@ TEST_F(WindowTest, LosingFocusSuspendsAndRegainingItRestores) {
 TEST_F(WindowTest, F1SuspendsThenReconfiguresInANewWindow) {
     recording().dialogAnswers = {true, true};
     Framework framework(nullptr, 1);
-    quitAfter(10000);
-    inBackground("sleep 0.5; " + keyToGame("F1") + "; sleep 1; " + keyToGame("Escape"));
-    EXPECT_EQ(framework.run(), 0);
+    quitAfter(RUN_DEADLINE);
+    Player player(
+        {{FRAME, true, key("F1")}, {{"design.reset", "design.update"}, true, key("Escape")}});
+    EXPECT_EQ(framework.run(), 0) << player.progress();
     const auto afterF1 = recording().from("hud.suspend");
     ASSERT_FALSE(afterF1.empty());
     const auto dialog = std::find(afterF1.begin(), afterF1.end(), "dialog.show");
@@ -226,10 +278,13 @@ TEST_F(WindowTest, F1WithACancelledDialogStaysSuspendedUntilActivated) {
     ASSERT_NE(other, nullptr);
     recording().dialogAnswers = {true, false};
     Framework framework(nullptr, 1);
-    quitAfter(10000);
-    inBackground("sleep 0.5; " + keyToGame("F1") + "; sleep 0.5; xdotool windowfocus --sync " +
-                 std::to_string(xWindow(other)) + "; sleep 0.3; " + keyToGame("Escape"));
-    EXPECT_EQ(framework.run(), 0);
+    quitAfter(RUN_DEADLINE);
+    // Cancelled, the dialog leaves the game window with the focus: activating it takes the focus
+    // away and back.
+    Player player({{FRAME, true, key("F1")},
+                   {{"dialog.show"}, false, focus(other) + " && " + FOCUS_GAME},
+                   {{"keyboard.restore", "design.update"}, true, key("Escape")}});
+    EXPECT_EQ(framework.run(), 0) << player.progress();
     SDL_DestroyWindow(other);
 
     EXPECT_EQ(count("dialog.show"), 2);
@@ -243,6 +298,49 @@ TEST_F(WindowTest, F1WithACancelledDialogStaysSuspendedUntilActivated) {
     ASSERT_NE(restored, afterCancel.end()) << "activating the window restores the engine";
     EXPECT_EQ(std::find(second, restored, "design.update"), restored);
     EXPECT_NE(std::find(restored, afterCancel.end(), "design.update"), afterCancel.end());
+}
+
+// After the graphics card fails at a reconfiguration the new window takes no frame, not even when
+// it gains the focus, yet F1 still reconfigures and Escape still ends the game.
+TEST_F(WindowTest, AfterAFailedGraphicsCardF1AndEscapeStillWork) {
+    SDL_Window* const other = SDL_CreateWindow("other", 0, 0, 100, 100, 0);
+    ASSERT_NE(other, nullptr);
+    std::vector<std::string> boxes;
+    static std::vector<std::string>* shown = nullptr;
+    shown = &boxes;
+    const MessageBoxPresenter previous = setMessageBoxPresenter(
+        [](WindowHandle, const wchar_t*, const wchar_t* text) { shown->push_back(narrow(text)); });
+    int shows = 0;
+    // The second dialog's choice has no graphics card; the third's has one again.
+    recording().onDialog = [&shows](iContext*) {
+        if (++shows == 2)
+            recording().failing.insert("display.setup");
+        else
+            recording().failing.clear();
+    };
+    Framework framework(nullptr, 1);
+    quitAfter(20000);
+    inBackground("sleep 0.5; " + keyToGame("F1") + "; sleep 0.5; xdotool windowfocus --sync " +
+                 std::to_string(xWindow(other)) + "; sleep 0.3; " + keyToGame("F1") +
+                 "; sleep 1; " + keyToGame("Escape"));
+    EXPECT_EQ(framework.run(), 0) << "Escape, not the deadline";
+    setMessageBoxPresenter(previous);
+    SDL_DestroyWindow(other);
+
+    EXPECT_EQ(boxes,
+              std::vector<std::string>{"Engine::84 Failed to reset the GraphicsCard Component"});
+    EXPECT_EQ(count("dialog.show"), 3);
+    const auto& calls = recording().calls;
+    const auto initial = std::find(calls.begin(), calls.end(), "display.setup");
+    ASSERT_NE(initial, calls.end());
+    const auto failing = std::find(initial + 1, calls.end(), "display.setup");
+    ASSERT_NE(failing, calls.end());
+    const auto third = std::find(failing + 1, calls.end(), "dialog.show");
+    ASSERT_NE(third, calls.end()) << "F1 reconfigures after the failure";
+    EXPECT_EQ(std::find(failing, third, "design.update"), third)
+        << "no frame without a graphics card, focus or not";
+    EXPECT_NE(std::find(third, calls.end(), "design.update"), calls.end())
+        << "frames again after a reconfiguration that works";
 }
 
 } // namespace

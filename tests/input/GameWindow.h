@@ -11,6 +11,50 @@
 #include <string>
 #include <vector>
 
+// What SDL's queue received, in short, to say what a test saw when the event it waited for did
+// not come.
+class SeenEvents {
+    std::string seen;
+    static int record(void* self, SDL_Event* event) {
+        static_cast<SeenEvents*>(self)->add(*event);
+        return 1;
+    }
+    void add(const SDL_Event& e) {
+        switch (e.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            seen += std::string(e.type == SDL_KEYDOWN ? "key-down " : "key-up ") +
+                    SDL_GetScancodeName(e.key.keysym.scancode) + (e.key.repeat ? " (repeat)" : "") +
+                    " @" + std::to_string(e.key.windowID);
+            break;
+        case SDL_MOUSEMOTION:
+            seen += "motion " + std::to_string(e.motion.xrel) + "," +
+                    std::to_string(e.motion.yrel) + " @" + std::to_string(e.motion.windowID);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            seen += std::string(e.type == SDL_MOUSEBUTTONDOWN ? "button-down " : "button-up ") +
+                    std::to_string(e.button.button) + " @" + std::to_string(e.button.windowID);
+            break;
+        case SDL_WINDOWEVENT:
+            seen += "window-event " + std::to_string(e.window.event) + " @" +
+                    std::to_string(e.window.windowID);
+            break;
+        default: // SDL's own bookkeeping, and nothing a test waits for
+            return;
+        }
+        seen += "; ";
+    }
+
+public:
+    void start() {
+        seen.clear();
+        SDL_AddEventWatch(record, this);
+    }
+    void stop() { SDL_DelEventWatch(record, this); }
+    const std::string& text() const { return seen; }
+};
+
 inline std::vector<std::wstring>& reportedErrors() {
     static std::vector<std::wstring> errors;
     return errors;
@@ -25,6 +69,8 @@ protected:
     iWindow* window = nullptr;
     WindowHandle hwnd = nullptr;
 
+    SeenEvents seen;
+
     void SetUp() override {
         reportedErrors().clear();
         setMessageBoxPresenter(recordError);
@@ -33,10 +79,12 @@ protected:
         window = CreateAppWindow(nullptr, SHOW_NORMAL, context);
         hwnd = window->setup();
         ASSERT_NE(hwnd, nullptr) << SDL_GetError();
+        seen.start();
         ASSERT_TRUE(waitFor([this] { return SDL_GetKeyboardFocus() == hwnd; }))
-            << "the game window never got the keyboard focus";
+            << "the game window never got the keyboard focus; seen: " << seen.text();
     }
     void TearDown() override {
+        seen.stop();
         if (window)
             window->Delete();
         if (context)
@@ -51,15 +99,19 @@ protected:
         while (window->processMessage(exitCode, keepGoing))
             ASSERT_TRUE(keepGoing) << "the window asked to quit";
     }
-    // Runs the message loop until the condition holds, for at most two seconds.
+    // Runs the message loop until the condition holds: by the clock, and generously, since
+    // the X server and this test share a busy machine.
+    static constexpr Uint64 DEADLINE_MS = 20000;
     template <typename Condition> bool waitFor(Condition condition) {
-        for (int i = 0; i < 200; ++i) {
+        const Uint64 end = SDL_GetTicks64() + DEADLINE_MS;
+        for (;;) {
             dispatch();
             if (condition())
                 return true;
+            if (SDL_GetTicks64() >= end)
+                return false;
             SDL_Delay(10);
         }
-        return false;
     }
     Uint32 windowId() const { return SDL_GetWindowID(hwnd); }
 };

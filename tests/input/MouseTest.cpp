@@ -120,30 +120,28 @@ TEST_F(MouseTest, BufferHoldsThirtyEvents) {
     EXPECT_EQ(context->get(MouseX), 0) << "the events beyond the buffer are lost, not late";
 }
 
-// The X server's own pointer motion and clicks, made with xdotool.
+// The X server's own pointer motion and clicks, made with xdotool: read until the whole motion
+// and the click have arrived, then the button, still held, reads pressed no more.
 TEST_F(MouseTest, RealPointerOnTheDisplay) {
     const auto xdotool = [](const std::string& arguments) {
         return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str());
     };
-    int x = 0, y = 0;
-    bool clicked = false;
-    const auto collect = [&] {
-        return waitFor([&] {
-            mouse->update();
-            x += context->get(MouseX);
-            y += context->get(MouseY);
-            clicked = clicked || context->mouseButtonPressed(0);
-            return false;
-        });
-    };
+    int x = 0, y = 0, clicks = 0;
     dispatch();
     mouse->update();
     ASSERT_EQ(xdotool("mousemove_relative -- 40 -25"), 0);
     ASSERT_EQ(xdotool("mousedown 1"), 0);
-    collect();
-    EXPECT_EQ(x, 40);
-    EXPECT_EQ(y, -25);
-    EXPECT_TRUE(clicked);
+    const bool arrived = waitFor([&] {
+        mouse->update();
+        x += context->get(MouseX);
+        y += context->get(MouseY);
+        clicks += context->mouseButtonPressed(0) ? 1 : 0;
+        return x == 40 && y == -25 && clicks > 0;
+    });
+    EXPECT_TRUE(arrived) << "read: motion " << x << "," << y << ", " << clicks
+                         << " press(es); SDL's queue saw: " << seen.text();
+    EXPECT_EQ(clicks, 1);
+    frame();
     EXPECT_FALSE(context->mouseButtonPressed(0)) << "held, but pressed only in one frame";
     ASSERT_EQ(xdotool("mouseup 1"), 0);
 }

@@ -89,6 +89,34 @@ TEST_F(CameraTest, ShortFramesWalkAsFastPerMillisecondAsLongOnes) {
     expectVector(camera->position(), 0, 0, 5);
 }
 
+// A stalled frame walks no further than 100 ms of walking, along and across, while shorter frames
+// still walk their whole time.
+TEST_F(CameraTest, AStalledFrameWalksAtMostATenthOfASecond) {
+    struct Case {
+        std::initializer_list<int> held;
+        int delta;
+        float x, z;
+    };
+    const Case cases[] = {
+        {{0}, 2000, 0, 25}, {{1}, 1600, 0, -25},  {{3}, 2000, 25, 0},
+        {{2}, 100, -25, 0}, {{0}, 99, 0, 24.75f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.delta);
+        camera->setMatrix(Matrix(1));
+        hold(c.held);
+        camera->update(c.delta);
+        expectVector(camera->position(), c.x, 0, c.z);
+    }
+    // The same through the coordinator, whose clock passes the whole stall on.
+    camera->setMatrix(Matrix(1));
+    hold({0});
+    viewing->update(1000);
+    const float z = camera->position().z;
+    viewing->update(3000);
+    expectVector(camera->position(), 0, 0, z + 25);
+}
+
 TEST_F(CameraTest, HundredMouseCountsTurnTheHeadingTowardsPlusX) {
     mouse(100, 0);
     camera->update(20);

@@ -6,10 +6,11 @@
 startDisplay() {
     local out=$1
     exec 3>"$out/display"
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -noreset -nolisten tcp &>/dev/null &
+    # Killed with the script, even when the script itself is killed outright.
+    setpriv --pdeathsig KILL Xvfb -displayfd 3 -screen 0 1280x800x24 -noreset -nolisten tcp &>/dev/null &
     displayServer=$!
     local i
-    for i in $(seq 100); do [ -s "$out/display" ] && break; sleep 0.1; done
+    for i in $(seq 600); do [ -s "$out/display" ] && break; sleep 0.1; done
     export DISPLAY=:$(head -1 "$out/display")
 }
 
@@ -28,4 +29,29 @@ readPosition() {
     local out=$1
     import -window root -crop 268x58+0+0 +repage "$out/pos.miff"
     "$(dirname "${BASH_SOURCE[0]}")/readpos.sh" "$out/pos.miff"
+}
+
+# Whether one of the configuration dialog's windows is on show with the keyboard focus: keys
+# typed then reach it.
+dialogFocused() {
+    local focus
+    focus=$(xdotool getwindowfocus 2>/dev/null) &&
+        xdotool search --onlyvisible --name '^Group Members' 2>/dev/null | grep -qx "$focus"
+}
+
+# The camera position once the camera is at rest: the read-out unchanged for a second (on a busy
+# machine a frame may take longer than one read). Nothing after SECONDS (default 60) without rest.
+restingPosition() {
+    local out=$1 p last= since=0 end=$((SECONDS + ${2:-60}))
+    while [ "$SECONDS" -lt "$end" ]; do
+        p=$(readPosition "$out")
+        if [ -z "$p" ] || [ "$p" != "$last" ]; then
+            last=$p
+            since=$(date +%s.%N)
+        elif [ "$(echo "$(date +%s.%N) - $since >= 1" | bc)" = 1 ]; then
+            echo "$p"
+            return 0
+        fi
+    done
+    return 1
 }

@@ -64,7 +64,10 @@ launch() {
     game=$!
     waitWindow '^Group Members' 60 || { fail "start $1: no dialog"; finish; }
     note "start $1: dialog up"
-    sleep 1
+    local i
+    for i in $(seq 300); do dialogFocused && return 0; sleep 0.2; done
+    fail "start $1: the dialog never got the keyboard"
+    finish
 }
 # Go, then the game's window with the level drawn.
 goIntoGame() {
@@ -105,10 +108,9 @@ quit() {
 # How far ahead (z) the camera goes while KEY is held for 400 ms (100 units at full speed).
 advance() {
     local a b
-    a=$(readPosition "$out")
+    a=$(restingPosition "$out")
     xdotool keydown "$1" sleep 0.4 keyup "$1"
-    sleep 0.5
-    b=$(readPosition "$out")
+    b=$(restingPosition "$out")
     [[ "$a $b" =~ ^-?[0-9]+\ -?[0-9]+\ -?[0-9]+\ -?[0-9]+$ ]] || { echo "unreadable ($a / $b)"; return; }
     echo $((${b#* } - ${a#* }))
 }

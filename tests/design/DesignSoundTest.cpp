@@ -1,0 +1,80 @@
+// What the player hears of the escape: the game driven frame by frame on the real devices, with
+// the sound card mixing in real time into OpenAL Soft's wave-file writer, measured sample by
+// sample.
+#include "DesignRig.h"
+
+#include <thread>
+
+namespace {
+
+constexpr double SILENT = 1e-4;
+constexpr double AUDIBLE = 0.05;
+// The writer mixes in real time, and a starved mixer catches up later with the state of that
+// later moment: measuring windows keep clear of every change on both sides.
+constexpr double LEAD = 100, TRAIL = 80;
+
+class DesignHeardTest : public DesignTest {
+protected:
+    DesignHeardTest() {
+        devices = true;
+        openALDrivers = "wave";
+    }
+
+    // Frames for the given wall time, so that the writer mixes what the game asks for.
+    void live(int ms) {
+        const double end = wallMs() + ms;
+        while (wallMs() < end) {
+            frame(clock += 10);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
+    // Milliseconds since the output opened.
+    double now() const { return wallMs() - opened; }
+
+    // Closes the output so that the wave file is complete, and reads it.
+    Mix heard() {
+        audio->Delete();
+        audio = nullptr;
+        card->Delete();
+        card = nullptr;
+        return readMix(firstRender - opened);
+    }
+};
+
+// The broadcast stops 22.7 s (of the game's clock) after its picture every time: in a first
+// escape, and in a later one after reconfigurations, one of them between an escape and its
+// broadcast.
+TEST_F(DesignHeardTest, TheBroadcastStopsAfterEachEscape) {
+    double on[2], last[2], off[2];
+    for (int run = 0; run < 2; ++run) {
+        if (run == 1) {
+            reconfigure(clock += 1000);
+            escape();
+            reconfigure(clock += 1000);
+        }
+        escape();
+        frame(clock += DAYS_LATER_DELAY);
+        ASSERT_TRUE(design->isDaysLater());
+        const unsigned picture = clock;
+        on[run] = now();
+        live(400);
+        frame(clock = picture + BROADCAST_LENGTH);
+        live(200);
+        last[run] = now();
+        frame(clock = picture + BROADCAST_LENGTH + 1);
+        off[run] = now();
+        live(400);
+    }
+    const Mix mix = heard();
+    ASSERT_GT(mix.rate, 0);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        // Only the broadcast plays after the second picture: the rest stopped with the escape.
+        EXPECT_GT(mix.rms(false, on[run] + LEAD, last[run] - TRAIL), AUDIBLE) << "broadcast heard";
+        EXPECT_LT(mix.rms(false, off[run] + LEAD, off[run] + 350), SILENT) << "and then stopped";
+        EXPECT_LT(mix.rms(true, off[run] + LEAD, off[run] + 350), SILENT);
+    }
+}
+
+} // namespace
