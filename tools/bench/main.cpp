@@ -329,11 +329,15 @@ int main(int argc, char** argv) {
         context->setState(KeyStates, key, 1);
         gameFrame(t);
         context->setState(KeyStates, key, 0);
+        gameFrame(t += 5); // let go, as a key is
     };
     auto standAt = [&](const Vector& spot) {
         iCamera* const camera = game_->getCamera();
         const Vector p = camera->position();
         camera->translate(spot.x - p.x, 0, spot.z - p.z);
+        // Published at once, as a player's steps are: the game places its pictures by the
+        // camera's published place.
+        viewing->update(t);
         gameFrame(t += 5);
     };
     const int scenarioFrames = argument(argc, argv, "--scenario-frames", 400);
@@ -411,7 +415,10 @@ int main(int argc, char** argv) {
     scenariosReached &= game_->hasEnded() && game_->getBoardPicture() == END;
     const std::vector<double> ending = measure("ending");
     if (!scenariosReached)
-        std::fprintf(stderr, "bench: a scenario did not come up as the game shows it\n");
+        std::fprintf(stderr,
+                     "bench: a scenario did not come up as the game shows it (rooms solved: %d "
+                     "%d %d, ended: %d)\n",
+                     game_->isSolved(0), game_->isSolved(1), game_->isSolved(2), game_->hasEnded());
 
     // The game's lights as the device holds them.
     iGraphicsDevice* const device = display->getDevice();
