@@ -55,6 +55,7 @@ class Display : public iDisplay {
     int maxLights = 0;
     std::vector<unsigned char> lightSlots; // 1 free, 0 taken; empty: no table
     iMesh* levelMesh = nullptr;
+    bool levelPending = false; // begun frame whose level is not drawn yet
     std::vector<DeviceMaterial> levelMaterials;
     std::vector<iSurface*> levelTextures;
     unsigned materialCount = 0;
@@ -85,6 +86,7 @@ public:
     bool restore() override;
     void beginDrawFrame() override;
     void alphaBlendOn() override {
+        drawLevel();
         if (device)
             device->setAlphaBlend(true);
     }
@@ -93,10 +95,13 @@ public:
             device->setAlphaBlend(false);
     }
     void beginDrawHUD() override {
+        drawLevel();
         if (fontManager)
             fontManager->begin();
     }
     void endDrawFrame() override;
+    // The level of the frame begun, once, with the identity world transform.
+    void drawLevel();
     iGraphicsDevice* getDevice() const override { return device; }
     int getWidth() const override { return width; }
     int getHeight() const override { return height; }
@@ -435,6 +440,18 @@ void Display::beginDrawFrame() {
     device->clear(CLEAR_COLOUR, 1.0f);
     device->beginScene();
     device->setTransform(TRANSFORM_WORLD, Matrix(1));
+    // The level waits for the opaque objects: the pictures brought up close to the player cover
+    // most of the screen, and drawn first they let the depth test reject the level behind them
+    // before it is shaded. The picture is the same; the level is drawn before anything blended.
+    levelPending = true;
+}
+
+void Display::drawLevel() {
+    if (!levelPending || !device)
+        return;
+    levelPending = false;
+    device->setTransform(TRANSFORM_WORLD, Matrix(1));
+    device->setCullMode(CULL_CCW);
     if (levelMesh)
         levelMesh->drawAll(levelMaterials.data(), levelTextures.data(), materialCount);
     // Objects without a texture must not pick up the level's last one.
@@ -442,6 +459,7 @@ void Display::beginDrawFrame() {
 }
 
 void Display::endDrawFrame() {
+    drawLevel();
     if (fontManager)
         fontManager->end();
     if (!device)

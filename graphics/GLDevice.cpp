@@ -6,6 +6,7 @@
 #include "graphics/GLShaders.h"
 #include "graphics/MeshImport.h"
 #include "graphics/Platform.h"
+#include "graphics/ScreenStrips.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -1059,9 +1060,32 @@ bool GLDevice::drawPrimitive(int type, int start, int count) {
     // Nothing of it can reach the screen: the software rasteriser would still transform it.
     if (!mayBeSeen(bounds))
         return true;
-    prepareDraw(&bounds);
+    const unsigned lightMask = lightsReaching(&bounds);
     glBindVertexArray(stream->vao);
-    glDrawArrays(primitiveMode(type), start, vertices);
+    // As for the level: the flashlight is shaded only inside the rectangle its cone can light,
+    // the rest of the screen is drawn without it (it adds nothing there). Scissored pieces
+    // rather than a depth trick, so blended objects come out the same too.
+    int spot = -1, rect[4] = {};
+    if (eyeSpot(spot, rect) && (lightMask & (1u << spot))) {
+        glEnable(GL_SCISSOR_TEST);
+        if (rect[0] < rect[2] && rect[1] < rect[3]) {
+            prepareDraw(lightMask);
+            glScissor(rect[0], rect[1], rect[2] - rect[0], rect[3] - rect[1]);
+            glDrawArrays(primitiveMode(type), start, vertices);
+        }
+        int strips[4][4];
+        const int n = stripsAround(rect, viewportWidth, viewportHeight, strips);
+        prepareDraw(lightMask & ~(1u << spot));
+        for (int i = 0; i < n; ++i) {
+            glScissor(strips[i][0], strips[i][1], strips[i][2] - strips[i][0],
+                      strips[i][3] - strips[i][1]);
+            glDrawArrays(primitiveMode(type), start, vertices);
+        }
+        glDisable(GL_SCISSOR_TEST);
+    } else {
+        prepareDraw(lightMask);
+        glDrawArrays(primitiveMode(type), start, vertices);
+    }
     glBindVertexArray(0);
     return true;
 }

@@ -1,15 +1,24 @@
 #include "scene/Scene.h"
 
+#include "engine/Context.h"
 #include "scene/Object.h"
 #include "scene/Slots.h"
 #include "scene/Texture.h"
+#include "spatial/Math.h"
+
+#include <utility>
 
 namespace {
 
 iScene* address = nullptr;
 
 class Scene : public iScene {
-    iContext* const context; // kept for the items' sake; the scene itself reads nothing
+    iContext* const context; // kept for the items' sake; the scene reads the camera's place
+    struct Near {
+        float distance; // squared, from the eye
+        iObject* object;
+    };
+    Near byDistance[MAX_OBJECTS] = {};
     Slots<iObject, MAX_OBJECTS> objects;
     Slots<iTexture, MAX_TEXTURES> textures;
 
@@ -37,7 +46,25 @@ public:
     bool removeObject(iObject* object) override { return objects.remove(object); }
 
     void draw(bool opaque) override {
-        objects.each([opaque](iObject* object) { object->draw(opaque); });
+        if (!opaque) {
+            objects.each([](iObject* object) { object->draw(false); });
+            return;
+        }
+        // Opaque objects nearest first, so that the depth test spares the shading of what they
+        // hide (the pictures brought up in front of the player stand before one another).
+        const Vector eye = context->getVector(CameraPosition);
+        int n = 0;
+        objects.each([&](iObject* object) {
+            const Vector p = object->position();
+            const Vector d{p.x - eye.x, p.y - eye.y, p.z - eye.z};
+            byDistance[n++] = {dot(d, d), object};
+        });
+        // Insertion sort: few objects, nothing allocated, equal distances keep the slot order.
+        for (int i = 1; i < n; ++i)
+            for (int j = i; j > 0 && byDistance[j].distance < byDistance[j - 1].distance; --j)
+                std::swap(byDistance[j], byDistance[j - 1]);
+        for (int i = 0; i < n; ++i)
+            byDistance[i].object->draw(true);
     }
     void suspend() override {
         objects.each([](iObject* object) { object->suspend(); });

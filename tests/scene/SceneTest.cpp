@@ -33,7 +33,12 @@ public:
     }
     void suspend() override { ++suspended; }
     void release() override { ++released; }
-    void drawShape(iTexture*, unsigned) override { ++drawn; }
+    void drawShape(iTexture*, unsigned) override {
+        ++drawn;
+        if (order)
+            order->push_back(this);
+    }
+    std::vector<Probe*>* order = nullptr; // every probe's draw, in turn
 };
 
 class SceneTest : public ::testing::Test {
@@ -99,6 +104,29 @@ TEST_F(SceneTest, EachObjectDrawsInItsOwnPass) {
     EXPECT_EQ(opaque->drawn, 1);
     EXPECT_EQ(nearly->drawn, 1);
     EXPECT_EQ(over->drawn, 1);
+}
+
+TEST_F(SceneTest, OpaqueObjectsDrawNearestFirstBlendedInSlotOrder) {
+    context->setVector(CameraPosition, 100, 0, 0);
+    std::vector<Probe*> order;
+    // (x of the opaque ones' places: distances 60, 5, 30, 30 from the eye; the tie keeps slots)
+    const float places[] = {160, 95, 130, 70};
+    Probe* opaque[4];
+    for (int i = 0; i < 4; ++i) {
+        opaque[i] = new Probe(Colour(1, 1, 1, 1));
+        opaque[i]->translate(places[i], 0, 0);
+        opaque[i]->order = &order;
+    }
+    Probe* blended[2] = {new Probe(Colour(1, 1, 1, 0.5f)), new Probe(Colour(1, 1, 1, 0.5f))};
+    blended[0]->translate(300, 0, 0);
+    blended[1]->translate(101, 0, 0);
+    for (Probe* b : blended)
+        b->order = &order;
+    scene->draw(true);
+    EXPECT_EQ(order, (std::vector<Probe*>{opaque[1], opaque[2], opaque[3], opaque[0]}));
+    order.clear();
+    scene->draw(false);
+    EXPECT_EQ(order, (std::vector<Probe*>{blended[0], blended[1]}));
 }
 
 TEST_F(SceneTest, FiftyFirstObjectIsRefusedNeverDrawnNorDeletedByTheScene) {

@@ -6,7 +6,7 @@
 // figure runs from process start to the first presented frame.
 #include "audio/Audio.h"
 #include "audio/SoundCard.h"
-#include "design/Design.h"
+#include "design/GameDesign.h"
 #include "engine/Context.h"
 #include "engine/Window.h"
 #include "graphics/Display.h"
@@ -14,13 +14,16 @@
 #include "graphics/Platform.h"
 #include "hud/HUD.h"
 #include "scene/Lighting.h"
+#include "scene/Object.h"
 #include "scene/Scene.h"
+#include "spatial/Camera.h"
 #include "spatial/Viewing.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -250,16 +253,20 @@ int main(int argc, char** argv) {
 
     const int forwardKey = context->binding(0);
     // One game frame in the engine's order. The camera path: a slow steady turn, walking ahead
-    // for two seconds in every eight, so the view sweeps the start room and beyond.
+    // for two seconds in every eight, so the view sweeps the start room and beyond. Off the
+    // walk (the scenarios) the player stands still and only presses keys.
     int frameNumber = 0;
+    bool walking = true;
+    int turnCounts = 0;
     auto gameFrame = [&](unsigned time) {
         int exitCode = 0;
         bool keepGoing = true;
         while (window->processMessage(exitCode, keepGoing)) {
         }
-        context->set(MouseX, 3);
+        context->set(MouseX, walking ? 3 : turnCounts);
         if (forwardKey >= 0)
-            context->setState(KeyStates, forwardKey, (frameNumber / 100) % 4 == 0 ? 1 : 0);
+            context->setState(KeyStates, forwardKey,
+                              walking && (frameNumber / 100) % 4 == 0 ? 1 : 0);
         design->update(time);
         viewing->update(time);
         audio->update(time);
@@ -311,6 +318,107 @@ int main(int argc, char** argv) {
     const double cxxPerFrame = static_cast<double>(cxxAllocations - x0) / n;
     const double mainCPerFrame = static_cast<double>(mainCAllocations - mc0) / n;
     const double mainCxxPerFrame = static_cast<double>(mainCxxAllocations - mx0) / n;
+
+    // The scenarios past the walk, brought up as a player brings them up: standing in the
+    // room's zone and pressing the examine key, answering, turning the discs, walking out.
+    auto* const game_ = static_cast<Design*>(design);
+    walking = false;
+    auto press = [&](int action) {
+        const int key = context->binding(action);
+        t += 250; // past the game's key gap
+        context->setState(KeyStates, key, 1);
+        gameFrame(t);
+        context->setState(KeyStates, key, 0);
+        gameFrame(t += 5); // let go, as a key is
+    };
+    auto standAt = [&](const Vector& spot) {
+        iCamera* const camera = game_->getCamera();
+        const Vector p = camera->position();
+        camera->translate(spot.x - p.x, 0, spot.z - p.z);
+        // Published at once, as a player's steps are: the game places its pictures by the
+        // camera's published place.
+        viewing->update(t);
+        gameFrame(t += 5);
+    };
+    const int scenarioFrames = argument(argc, argv, "--scenario-frames", 400);
+    auto measure = [&](const char* name) {
+        for (int i = 0; i < 40; ++i) // the new view's first frames make its programs
+            gameFrame(t += 5);
+        std::vector<double> times;
+        times.reserve(static_cast<size_t>(scenarioFrames));
+        for (int i = 0; i < scenarioFrames; ++i) {
+            if (shots && i == scenarioFrames / 2) {
+                char path[512];
+                std::snprintf(path, sizeof path, "%s/%s.png", shots, name);
+                display->saveNextFrame(path);
+            }
+            const Clock::time_point a = Clock::now();
+            gameFrame(t += 5);
+            times.push_back(ms(Clock::now() - a));
+        }
+        return times;
+    };
+    constexpr int ROTATE = 6, SELECT = 7, EXAMINE = 8, ANSWER_1 = 9, ANSWER_2 = 10, ANSWER_3 = 11;
+    auto solvePuzzle = [&]() {
+        if (game_->getDiscTurns(0) == 0 && game_->getDiscTurns(1) == 0 &&
+            game_->getDiscTurns(2) == 0)
+            for (int i = 0; i < 4; ++i) // a full turn of a disc also solves it
+                press(ROTATE);
+        for (int d = 0; d < 3; ++d) {
+            for (int i = 0; i < 3 && game_->getSelectedDisc() != d; ++i)
+                press(SELECT);
+            for (int i = 0; i < 4 && game_->getDiscTurns(d) != 0; ++i)
+                press(ROTATE);
+        }
+    };
+    const Vector zombieSpot{156, 90, 60}, riddleSpot{190, 90, 980}, pyramidSpot{1150, 90, 1865},
+        exitSpot{438, 90, -331};
+    bool scenariosReached = true;
+    // The player faces the room's pictures (60 degrees right of +z) to examine them, and walks
+    // into the exit zone facing +z, as the walkthrough plays it.
+    auto turnTo = [&](const Vector& target) {
+        for (int i = 0; i < 8; ++i) {
+            const Vector h = context->getVector(CameraHeading);
+            const float off = std::atan2(h.x, h.z) - std::atan2(target.x, target.z);
+            const float wrapped = std::remainder(off, 6.2831853f);
+            if (std::fabs(wrapped) < 0.01f)
+                return;
+            turnCounts = static_cast<int>(std::lround(-wrapped * 57.29578f / 0.0675f));
+            gameFrame(t += 5);
+            turnCounts = 0;
+        }
+    };
+    const Vector facePictures{0.866f, 0, 0.5f};
+    standAt(zombieSpot);
+    turnTo(facePictures);
+    press(EXAMINE);
+    scenariosReached &= game_->isPanelShown() && game_->getRoom() == ZOMBIE_ROOM;
+    const std::vector<double> puzzle = measure("puzzle");
+    solvePuzzle();
+    press(EXAMINE);
+    standAt(riddleSpot);
+    turnTo(facePictures);
+    press(EXAMINE);
+    scenariosReached &= game_->isPanelShown() && game_->getRiddlePicture() != NO_PICTURE;
+    const std::vector<double> riddle = measure("riddle");
+    press(ANSWER_2);
+    press(ANSWER_1);
+    press(ANSWER_3);
+    press(EXAMINE);
+    standAt(pyramidSpot);
+    turnTo(facePictures);
+    press(EXAMINE);
+    solvePuzzle();
+    press(EXAMINE);
+    turnTo({0, 0, 1});
+    standAt(exitSpot);
+    scenariosReached &= game_->hasEnded() && game_->getBoardPicture() == END;
+    const std::vector<double> ending = measure("ending");
+    if (!scenariosReached)
+        std::fprintf(stderr,
+                     "bench: a scenario did not come up as the game shows it (rooms solved: %d "
+                     "%d %d, ended: %d)\n",
+                     game_->isSolved(0), game_->isSolved(1), game_->isSolved(2), game_->hasEnded());
 
     // The game's lights as the device holds them.
     iGraphicsDevice* const device = display->getDevice();
@@ -400,6 +508,48 @@ int main(int argc, char** argv) {
                            device->bufferWidth() / 2) *
                           4;
     const bool boundLit = pixels[centre] + pixels[centre + 1] + pixels[centre + 2] > 0;
+
+    // The fill frame: the same quad textured with one of the level's pictures, no light on, the
+    // material passing the picture through unchanged: one texture lookup a pixel, the least
+    // a frame that shows a picture on every pixel can cost.
+    for (int i = 0; i < 8; ++i)
+        device->lightEnable(i, false);
+    char message[256] = {};
+    iSurface* const picture = device->createTexture("lab_concrete.bmp", 0, 0, 0, message, 256);
+    DeviceMaterial plain;
+    plain.diffuse = {0, 0, 0, 1};
+    plain.emissive = {1, 1, 1, 1};
+    std::vector<double> fill;
+    fill.reserve(static_cast<size_t>(reference));
+    auto fillFrame = [&]() {
+        device->setCullMode(CULL_NONE);
+        device->clear(0xFF000000u, 1.0f);
+        device->beginScene();
+        device->setTransform(TRANSFORM_WORLD, Matrix(1));
+        device->setTransform(TRANSFORM_VIEW, Matrix(1));
+        device->setTransform(TRANSFORM_PROJECTION, Matrix(1));
+        device->setAmbient(0xFF000000u);
+        device->setMaterial(plain);
+        device->setTexture(0, picture);
+        device->setVertexFormat(VERTEX_FORMAT);
+        device->setStreamSource(quad, static_cast<int>(sizeof(Vertex)));
+        device->drawPrimitive(TRIANGLE_LIST, 0, 2);
+        device->endScene();
+    };
+    for (int i = 0; i < reference; ++i) {
+        const Clock::time_point a = Clock::now();
+        fillFrame();
+        device->present();
+        fill.push_back(ms(Clock::now() - a));
+    }
+    // Proof that the fill frame showed the picture: the centre pixel is not black.
+    fillFrame();
+    device->readFrame(pixels.data(), device->bufferWidth(), device->bufferHeight());
+    const bool fillShown = picture && pixels[centre] + pixels[centre + 1] + pixels[centre + 2] > 0;
+    if (!picture)
+        std::fprintf(stderr, "bench: the fill picture did not load: %s\n", message);
+    if (picture)
+        picture->Delete();
     if (quad)
         quad->Delete();
 
@@ -418,8 +568,33 @@ int main(int argc, char** argv) {
     window->Delete();
     context->Delete();
 
-    const Stats g = stats(game), b = stats(bound), z = stats(bare);
-    char line[1024];
+    const Stats g = stats(game), b = stats(bound), z = stats(bare), f = stats(fill);
+    const struct {
+        const char* name;
+        Stats s;
+    } scenarios[] = {{"walk", g},
+                     {"puzzle", stats(puzzle)},
+                     {"riddle", stats(riddle)},
+                     {"ending", stats(ending)}};
+    std::string scenarioJson;
+    for (const auto& sc : scenarios) {
+        char part[256];
+        std::snprintf(part, sizeof part,
+                      "%s\"%s\":{\"median_ms\":%.3f,\"p95_ms\":%.3f,\"median_fill_ratio\":%.3f,"
+                      "\"p95_fill_ratio\":%.3f}",
+                      scenarioJson.empty() ? "" : ",", sc.name, sc.s.median, sc.s.p95,
+                      f.median > 0 ? sc.s.median / f.median : 0,
+                      f.median > 0 ? sc.s.p95 / f.median : 0);
+        scenarioJson += part;
+    }
+    char load[64] = "";
+    if (FILE* l = std::fopen("/proc/loadavg", "r")) {
+        if (!std::fgets(load, sizeof load, l))
+            load[0] = 0;
+        std::fclose(l);
+    }
+    std::string loadText(load, std::strcspn(load, " "));
+    char line[2048];
     std::snprintf(
         line, sizeof line,
         "{\"width\":%d,\"height\":%d,\"frames\":%d,\"game_median_ms\":%.3f,\"game_p95_ms\":%.3f,"
@@ -430,12 +605,15 @@ int main(int argc, char** argv) {
         "3f,"
         "\"cxx_all\":%.3f,\"c_all\":%.3f,\"bare_main\":%.3f,\"bound_main\":%.3f},\"first_frame_ms_"
         "from_process_start\":%.1f,"
-        "\"peak_rss_kib\":%ld}",
+        "\"peak_rss_kib\":%ld,\"fill_median_ms\":%.3f,\"fill_p95_ms\":%.3f,\"fill_shown\":%s,"
+        "\"scenario_frames\":%d,\"scenarios_reached\":%s,\"load_1min\":%s,\"scenarios\":{%s}}",
         width, height, frames, g.median, g.p95, g.mean, cpuPerFrame, b.median, b.p95, z.median,
         z.p95, b.median > 0 ? g.median / b.median : 0, b.p95 > 0 ? g.p95 / b.p95 : 0,
         g.median > 0 ? 1000.0 / g.median : 0, lightCount, boundLit ? "true" : "false",
         mainCxxPerFrame, mainCPerFrame, cxxPerFrame, cPerFrame, bareAllocations, boundAllocations,
-        firstFrame, usage.ru_maxrss);
+        firstFrame, usage.ru_maxrss, f.median, f.p95, fillShown ? "true" : "false", scenarioFrames,
+        scenariosReached ? "true" : "false", loadText.empty() ? "null" : loadText.c_str(),
+        scenarioJson.c_str());
     std::printf("%s\n", line);
     if (json) {
         if (FILE* f = std::fopen(json, "w")) {
@@ -449,6 +627,13 @@ int main(int argc, char** argv) {
                 1000.0 / b.median);
     std::printf("%-28s %10.3f %10.3f %8.1f\n", "bare (clear, present)", z.median, z.p95,
                 1000.0 / z.median);
+    std::printf("%-28s %10.3f %10.3f %8.1f\n", "fill (quad, one picture)", f.median, f.p95,
+                1000.0 / f.median);
+    for (const auto& sc : scenarios)
+        std::printf("scenario %-19s %10.3f %10.3f %8.1f   / fill: median %.2f, p95 %.2f\n", sc.name,
+                    sc.s.median, sc.s.p95, 1000.0 / sc.s.median,
+                    f.median > 0 ? sc.s.median / f.median : 0,
+                    f.median > 0 ? sc.s.p95 / f.median : 0);
     std::printf("game frame CPU time, all threads: %.3f ms\n", cpuPerFrame);
     std::printf("game / bound: median %.2f, p95 %.2f   (%d lights, %dx%d)\n",
                 b.median > 0 ? g.median / b.median : 0, b.p95 > 0 ? g.p95 / b.p95 : 0, lightCount,
