@@ -63,6 +63,10 @@ void Camera::update(int delta) {
     // A stick walks as far as its deflection, never faster than a key, keys and stick together.
     const int fullStep = STEP_PER_MS * walked;
     const auto walk = [fullStep](int steps, int deflection) {
+        // No time walked (the clock did not move on): the stick adds nothing, and there is no
+        // range to hold the keys' steps to.
+        if (fullStep <= 0)
+            return steps;
         const int total = steps + fullStep * deflection / PAD_FULL;
         return total > fullStep ? fullStep : (total < -fullStep ? -fullStep : total);
     };

@@ -62,6 +62,14 @@ TEST_F(CameraTest, NoInputPublishesThePlaceAndTheRestingAxes) {
     expectVector(context->getVector(CameraUp), 0, 1, 0);
 }
 
+// A clock that went back (the viewing kept another clock's time) walks nothing without input.
+TEST_F(CameraTest, NoInputStaysPutWhateverTheTimeSinceTheLastFrame) {
+    camera->translate(3, 4, 5);
+    for (const int delta : {0, -1, -984, 20})
+        camera->update(delta);
+    expectVector(camera->position(), 3, 4, 5);
+}
+
 TEST_F(CameraTest, MovementActionsOverATwentyMillisecondFrame) {
     struct Case {
         std::initializer_list<int> held;
