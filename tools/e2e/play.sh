@@ -386,14 +386,16 @@ for wp in "1090 1800" "1090 1270" "1470 1270" "1470 -150" "480 -150"; do walk ${
 # the game's frames are, each step is measured from the position read after the last one.
 walk 438 -157 36 25
 # Either the ending shows or the camera comes to rest outside the zone.
-outside() { local z=${position#* }; [ "$z" -gt -329 ] || [ "$z" -lt -353 ]; }
+# The read-out is rounded: a position on the zone's edge may lie just outside it, so only one
+# clear of the edges by two units counts as inside.
+outside() { local z=${position#* }; [ "$z" -gt -331 ] || [ "$z" -lt -351 ]; }
 atExit() { showing 13-end end.bmp || { settled && outside; }; }
 entered=
 for step in $(seq 24); do
     z=${position#* }
-    if [ "$z" -gt -329 ]; then
+    if [ "$z" -gt -331 ]; then
         xdotool keydown s sleep "$(echo "scale=3; ($z + 341) * 4 / 1000" | bc)" keyup s
-    elif [ "$z" -lt -353 ]; then
+    elif [ "$z" -lt -351 ]; then
         note "past the exit zone at $position: stepping back"
         xdotool keydown w sleep "$(echo "scale=3; (-341 - $z) * 4 / 1000" | bc)" keyup w
     fi
