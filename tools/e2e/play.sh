@@ -384,7 +384,9 @@ for wp in "1090 1800" "1090 1270" "1470 1270" "1470 -150" "480 -150"; do walk ${
 # with the zone while the read-out is clear, then step towards the zone's middle, looking for
 # the ending after each step, until it shows; a step past the zone is walked back. However long
 # the game's frames are, each step is measured from the position read after the last one.
-walk 438 -157 36 25
+# Near the middle of the zone across it: from its side edge the escape picture stands off to the side
+# of the view and is not seen to fill it.
+walk 438 -157 12 25
 # Either the ending shows or the camera comes to rest outside the zone.
 # The read-out is rounded: a position on the zone's edge may lie just outside it, so only one
 # clear of the edges by two units counts as inside.
