@@ -140,7 +140,9 @@ TEST(PadGame, AStickWalksAStickLooksAndAButtonExaminesTheZombieRoom) {
         std::filesystem::remove_all(config); // no choices kept from an earlier run
     setMessageBoxPresenter(recordBox);
     setDialogBoxPresenter(recordBox);
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    // The video subsystem is held for the whole run, as the game's dialog and windows come and
+    // go: a GL driver unloaded in between leaves its caches unattributable to the leak checker.
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
     const int index = attachVirtualPad("Test Pad");
     ASSERT_GE(index, 0) << SDL_GetError();
     SDL_Joystick* const pad = SDL_JoystickOpen(index); // the test's own hands on it
