@@ -10,14 +10,6 @@
 
 namespace {
 
-void note(const std::string& call) {
-    recording().note(call);
-}
-bool succeeds(const std::string& call) {
-    note(call);
-    return !recording().failing.count(call);
-}
-
 class Display : public iDisplay {
 public:
     bool interrogate(WindowHandle) override { return succeeds("display.interrogate"); }

@@ -22,14 +22,6 @@ std::vector<std::string> Recording::from(const std::string& first) const {
 
 namespace {
 
-void note(const std::string& call) {
-    recording().note(call);
-}
-bool succeeds(const std::string& call) {
-    note(call);
-    return !recording().failing.count(call);
-}
-
 class Dialog : public iUserDialog {
     iContext* const context;
 

@@ -36,3 +36,12 @@ struct Recording {
 };
 
 Recording& recording();
+
+// What every recorder does with a call: note it, and answer whether it succeeds.
+inline void note(const std::string& call) {
+    recording().note(call);
+}
+inline bool succeeds(const std::string& call) {
+    note(call);
+    return !recording().failing.count(call);
+}

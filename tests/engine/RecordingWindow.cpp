@@ -18,10 +18,6 @@ namespace {
 
 iWindow* address = nullptr;
 
-void note(const std::string& call) {
-    recording().note(call);
-}
-
 class RecordingWindow : public iWindow {
     bool open = false;
 
