@@ -1,7 +1,7 @@
 #pragma once
 // The coordinator of every live sound: a table of 20 slots, the engine's per-frame and lifecycle
 // calls passed on to each sound, and the overall volume.
-#include "engine/Context.h"
+#include "core/Context.h"
 
 class iSound;
 

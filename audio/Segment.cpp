@@ -2,7 +2,7 @@
 #include "audio/Sound.h"
 #include "audio/SoundCard.h"
 #include "audio/SoundOutput.h"
-#include "engine/Error.h"
+#include "core/Error.h"
 
 #include <set>
 #include <string>

@@ -1,14 +1,9 @@
 #include "audio/Sound.h"
 #include "audio/Audio.h"
 #include "audio/Segment.h"
-#include "engine/Error.h"
+#include "core/Error.h"
+#include "core/Label.h"
 #include <string>
-
-// The heads-up text lives in the HUD; a sound only ever sets its string.
-#if __has_include("hud/Text.h")
-#include "hud/Text.h"
-#define QUORVEL_HAS_TEXT 1
-#endif
 
 namespace {
 
@@ -24,7 +19,7 @@ int since(unsigned now, unsigned then) {
 class Sound : public iSound {
     iSegment* segment = nullptr;
     const iFrame* attached = nullptr;
-    iText* statusText = nullptr;
+    iLabel* statusText = nullptr;
     std::wstring path;
     std::wstring name;
     int type = LOCAL_SOUND;
@@ -85,7 +80,7 @@ public:
     const wchar_t* fileName() const override { return name.c_str(); }
     const wchar_t* fullPath() const override { return path.c_str(); }
     float coneAngle() const override { return cone; }
-    void attachText(iText* text) override { statusText = text; }
+    void attachText(iLabel* text) override { statusText = text; }
     void attachTo(const iFrame* frame) override {
         if (type == ATTACHED_SOUND)
             attached = frame;
@@ -159,12 +154,8 @@ public:
     }
 
     void showState(bool state) override {
-#ifdef QUORVEL_HAS_TEXT
         if (statusText)
             statusText->set(state ? L"+" : L"o");
-#else
-        (void)state;
-#endif
     }
 
     void suspend() override {
@@ -174,9 +165,7 @@ public:
         on = false;
     }
 
-    void Delete() override {
-        delete this;
-    }
+    void Delete() override { delete this; }
 };
 
 } // namespace

@@ -1,9 +1,9 @@
 #pragma once
 // A sound source placed in the world: a frame carrying one wave file from "resources\audio" and the
 // small state machine that turns the game's toggles into starts and stops of its segment.
-#include "spatial/Frame.h"
+#include "core/Frame.h"
 
-class iText;
+class iLabel;
 
 enum SoundType {
     LOCAL_SOUND = 0,    // positioned in 3-D at the sound's own world position
@@ -21,7 +21,7 @@ public:
     virtual const wchar_t* fullPath() const = 0;
     virtual float coneAngle() const = 0;
     // The heads-up text that shows "+" while the sound plays and "o" when it stops; null for none.
-    virtual void attachText(iText* text) = 0;
+    virtual void attachText(iLabel* text) = 0;
     // Only an ATTACHED_SOUND follows a frame; for the other types the call does nothing.
     virtual void attachTo(const iFrame* frame) = 0;
     // Stops the sound and gives up its loaded file; a null file does nothing.

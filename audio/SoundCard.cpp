@@ -1,6 +1,6 @@
 #include "audio/SoundCard.h"
 #include "audio/SoundOutput.h"
-#include "engine/Error.h"
+#include "core/Error.h"
 
 namespace {
 

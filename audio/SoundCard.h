@@ -2,8 +2,8 @@
 // The audio output: the device, one shared ambient bus, the listener of the local sounds and the
 // loader of wave files. Publishes the ambient frequency and the volume range in the context and,
 // once per frame, applies frequency and volume and moves the listener to the camera.
-#include "engine/Context.h"
-#include "engine/Handles.h"
+#include "core/Context.h"
+#include "core/Handles.h"
 
 class iSoundOutput;
 class iSoundLoader;

@@ -6,7 +6,7 @@
 // Objects are counted references, as the output's users share some of them (the ambient bus is
 // held by the sound card and by every ambient segment): addRef() takes one more, Release() gives
 // one back and destroys the object with the last.
-#include "spatial/Math.h"
+#include "core/Math.h"
 
 class iSoundClip;
 

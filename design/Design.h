@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/Context.h"
+#include "core/Context.h"
 
 class iDesign {
 public:

@@ -1,8 +1,8 @@
 #pragma once
 // The escape game itself: the world it builds and the rules it runs each frame. The engine holds it
 // only as an iDesign; the class is visible so that tests can look at the game's state and items.
+#include "core/Math.h"
 #include "design/Design.h"
-#include "spatial/Math.h"
 
 #include <string>
 

@@ -1,11 +1,11 @@
 #include "dialog/DialogView.h"
 
+#include "core/Error.h"
 #include "dialog/UserDialog.h"
-#include "engine/Error.h"
-#include "engine/Events.h"
+#include "platform/Events.h"
+#include "platform/Fonts.h"
 
 #include <epoxy/gl.h>
-#include <fontconfig/fontconfig.h>
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
@@ -21,25 +21,6 @@ constexpr float FONT_SIZE = 14.0f; // pixels: the template's 8-point face on a 9
 constexpr float CLOSED_LIST_HEIGHT = 12.0f; // dialog units a drop-down list takes when closed
 constexpr Uint32 IDLE_REDRAW = 50;          // milliseconds between frames when nothing happens
 constexpr Uint32 IDLE_SLEEP = 5;            // milliseconds to sleep when no event is waiting
-
-// The template's face is a plain sans serif; fontconfig finds the nearest one installed.
-std::string dialogFontFile() {
-    std::string file;
-    FcPattern* const pattern = FcNameParse(reinterpret_cast<const FcChar8*>("Arial"));
-    if (!pattern)
-        return file;
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    if (FcPattern* const match = FcFontMatch(nullptr, pattern, &result)) {
-        FcChar8* name = nullptr;
-        if (FcPatternGetString(match, FC_FILE, 0, &name) == FcResultMatch && name)
-            file = reinterpret_cast<const char*>(name);
-        FcPatternDestroy(match);
-    }
-    FcPatternDestroy(pattern);
-    return file;
-}
 
 void rememberHint(const char* name, std::string& value, bool& had) {
     const char* const current = SDL_GetHint(name);
@@ -106,7 +87,7 @@ bool DialogView::open() {
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr; // nothing of the dialog is saved
     io.LogFilename = nullptr;
-    const std::string font = dialogFontFile();
+    const std::string font = fontFile("Arial");
     std::error_code failure;
     if (!font.empty() && std::filesystem::is_regular_file(font, failure))
         io.Fonts->AddFontFromFileTTF(font.c_str(), FONT_SIZE);

@@ -1,8 +1,8 @@
 #include "dialog/Settings.h"
 
+#include "core/Error.h"
+#include "core/Paths.h"
 #include "dialog/DialogModel.h"
-#include "engine/Error.h"
-#include "engine/Paths.h"
 
 #include <algorithm>
 #include <cerrno>

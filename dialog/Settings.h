@@ -2,7 +2,7 @@
 // The dialog's choices kept between runs, in a small text file (its format: docs/settings.md).
 // Everything here is plain logic on text, the shared store and a list of file names, apart from
 // reading and writing the file itself.
-#include "engine/Context.h"
+#include "core/Context.h"
 
 #include <optional>
 #include <string>

@@ -1,16 +1,17 @@
 #include "dialog/UserDialog.h"
 
+#include "core/Error.h"
 #include "dialog/DialogView.h"
 #include "dialog/Settings.h"
-#include "engine/Engine.h"
-#include "engine/Error.h"
-#include "engine/Events.h"
+#include "platform/Events.h"
+#include "platform/MessageBox.h"
 
 #include <algorithm>
 #include <cwctype>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -30,11 +31,8 @@ bool firstFocus = true;
 std::wstring soundDirectory = L"resources\\audio";
 std::string settingsPath; // empty: the choices last as long as the process
 
-void showDialogBox(WindowHandle owner, const wchar_t* caption, const wchar_t* text) {
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, narrow(caption).c_str(), narrow(text).c_str(),
-                             owner);
-}
-MessageBoxPresenter dialogPresenter = showDialogBox;
+// What the dialog asks of the engine before it fills its lists; empty asks nothing.
+DisplayInterrogation interrogation;
 
 bool lessByName(const std::wstring& a, const std::wstring& b) {
     const auto lower = [](wchar_t c) { return std::towlower(static_cast<wint_t>(c)); };
@@ -124,7 +122,7 @@ public:
 
 void UserDialog::showError(const wchar_t* text) {
     if (hwnd)
-        dialogPresenter(hwnd->window, L"Dialog Error", text);
+        showErrorBox(hwnd->window, L"Dialog Error", text);
     logError(text);
 }
 
@@ -498,9 +496,12 @@ void UserDialog::Delete() {
 
 } // namespace
 
-iUserDialog* CreateUserDialog(Instance instance, iContext* context) {
-    if (!dialogAddress)
+iUserDialog* CreateUserDialog(Instance instance, iContext* context,
+                              DisplayInterrogation interrogate) {
+    if (!dialogAddress) {
+        interrogation = std::move(interrogate);
         dialogAddress = new UserDialog(instance, context);
+    }
     return dialogAddress;
 }
 
@@ -510,12 +511,6 @@ iUserDialog* UserDialogAddress() {
 
 bool dialogFirstFocus() {
     return firstFocus;
-}
-
-MessageBoxPresenter setDialogBoxPresenter(MessageBoxPresenter presenter) {
-    const MessageBoxPresenter previous = dialogPresenter;
-    dialogPresenter = presenter ? presenter : showDialogBox;
-    return previous;
 }
 
 void keepSettingsIn(const std::string& path) {
@@ -532,8 +527,8 @@ bool DialogProcedure(DialogHandle dialog, DialogMessage message, int id,
     if (!userDialog || !dialog)
         return false;
     if (message == DialogMessage::INIT_DIALOG) {
-        if (iEngine* const engine = EngineAddress())
-            engine->interrogate(dialog->window);
+        if (interrogation)
+            interrogation(dialog->window);
         userDialog->populate(dialog);
         return true;
     }

@@ -2,13 +2,13 @@
 // The configuration dialog shown before the game window opens and again at every F1: display
 // adapter and resolution or a window, a key for each action, a wave file for each sound, and the
 // game controller with its trigger and axis options. The choices go to the shared store.
+#include "core/Context.h"
+#include "core/Handles.h"
 #include "dialog/DialogModel.h"
-#include "engine/Context.h"
-#include "engine/Handles.h"
-#include "engine/Window.h"
 
 #include <SDL.h>
 
+#include <functional>
 #include <string>
 
 // The open dialog, as the dialog's operations address it.
@@ -34,7 +34,11 @@ public:
     virtual ~iUserDialog() = default;
 };
 
-iUserDialog* CreateUserDialog(Instance instance, iContext* context);
+// Before the dialog fills its lists it has the engine enumerate the display adapters and game
+// controllers over the dialog's window, through this callback.
+using DisplayInterrogation = std::function<bool(WindowHandle dialogWindow)>;
+iUserDialog* CreateUserDialog(Instance instance, iContext* context,
+                              DisplayInterrogation interrogate = {});
 iUserDialog* UserDialogAddress();
 
 // What the player did, as the dialog procedure hears it.
@@ -59,10 +63,6 @@ bool dialogFirstFocus();
 // Whether an event is the dialog window's own; everything else goes to the game window's handler
 // while the dialog is up.
 bool isDialogEvent(const SDL_Event& event, Uint32 dialogWindowId);
-
-// How "Dialog Error" boxes are shown over the dialog. Tests record them instead so that no modal
-// box is left open; the game always uses the real one.
-MessageBoxPresenter setDialogBoxPresenter(MessageBoxPresenter presenter);
 
 // Keeps the choices between runs in the settings file at path: the dialog adopts those that still
 // fit before its lists are first filled, and writes them all at every successful "Go". Without a

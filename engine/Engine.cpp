@@ -2,9 +2,9 @@
 
 #include "audio/Audio.h"
 #include "audio/SoundCard.h"
+#include "core/Error.h"
 #include "design/Design.h"
 #include "dialog/UserDialog.h"
-#include "engine/Error.h"
 #include "engine/Window.h"
 #include "graphics/Display.h"
 #include "hud/HUD.h"
@@ -67,7 +67,8 @@ public:
 
 Engine::Engine(Instance instance, int show, iContext* context) {
     setEngineAddress(this);
-    userDialog = CreateUserDialog(instance, context);
+    userDialog = CreateUserDialog(instance, context,
+                                  [this](WindowHandle dialog) { return interrogate(dialog); });
     window = CreateAppWindow(instance, show, context);
     keyboard = CreateKeyboard(instance, context);
     mouse = CreateMouse(instance, context);

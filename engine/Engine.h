@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/Context.h"
-#include "engine/Handles.h"
+#include "core/Context.h"
+#include "core/Handles.h"
 
 class iEngine {
 public:

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/Context.h"
+#include "core/Context.h"
 #include "engine/Engine.h"
 
 // Owns the shared store and the one engine; constructing it sets the whole game up.

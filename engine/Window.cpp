@@ -1,26 +1,26 @@
 #include "engine/Window.h"
 
+#include "core/Error.h"
 #include "engine/Engine.h"
-#include "engine/Error.h"
-#include "engine/Events.h"
+#include "platform/Events.h"
+#include "platform/MessageBox.h"
 
 #include <SDL.h>
 
 #include <algorithm>
-#include <array>
+#include <cstdint>
 
 namespace {
 
 iWindow* windowAddress = nullptr;
 
-void showMessageBox(WindowHandle owner, const wchar_t* caption, const wchar_t* text) {
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, narrow(caption).c_str(), narrow(text).c_str(),
-                             owner);
+// An error is shown over the game window while it is open.
+void reportOnWindow(const wchar_t* text) {
+    if (windowAddress)
+        windowAddress->messageBox(text);
 }
-MessageBoxPresenter presenter = showMessageBox;
 
-constexpr int MAX_SINKS = 8;
-std::array<iEventSink*, MAX_SINKS> sinks{};
+void handleGameWindowEvent(const SDL_Event& event);
 
 class Window : public iWindow {
     iContext* const context;
@@ -35,6 +35,8 @@ public:
     Window(Instance instance_, int show_, iContext* context_)
         : context(context_), instance(instance_), show(show_) {
         windowAddress = this;
+        setErrorReporter(reportOnWindow);
+        setWindowHandler(handleGameWindowEvent);
         // The X11 class of the game window, as a desktop sees it.
         SDL_setenv("SDL_VIDEO_X11_WMCLASS", "quorvel", 0);
         SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
@@ -44,6 +46,8 @@ public:
         if (hwnd)
             SDL_DestroyWindow(hwnd);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
+        setWindowHandler(nullptr);
+        setErrorReporter(nullptr);
         windowAddress = nullptr;
     }
     Window(const Window&) = delete;
@@ -127,7 +131,7 @@ public:
 
     void messageBox(const wchar_t* text) override {
         if (hwnd)
-            presenter(hwnd, L"Error", text);
+            showErrorBox(hwnd, L"Error", text);
     }
 
     void release() override {
@@ -151,63 +155,7 @@ Window* gameWindow() {
     return static_cast<Window*>(windowAddress);
 }
 
-} // namespace
-
-iWindow* CreateAppWindow(Instance instance, int show, iContext* context) {
-    if (windowAddress)
-        return windowAddress;
-    return new Window(instance, show, context);
-}
-
-iWindow* WindowAddress() {
-    return windowAddress;
-}
-
-unsigned now() {
-    return SDL_GetTicks();
-}
-
-MessageBoxPresenter setMessageBoxPresenter(MessageBoxPresenter replacement) {
-    const MessageBoxPresenter previous = presenter;
-    presenter = replacement ? replacement : showMessageBox;
-    return previous;
-}
-
-void addEventSink(iEventSink* sink) {
-    for (auto& slot : sinks)
-        if (slot == sink)
-            return;
-    for (auto& slot : sinks)
-        if (!slot) {
-            slot = sink;
-            return;
-        }
-}
-
-void removeEventSink(iEventSink* sink) {
-    for (auto& slot : sinks)
-        if (slot == sink)
-            slot = nullptr;
-}
-
-Uint32 engineEventType() {
-    static const Uint32 type = SDL_RegisterEvents(1);
-    return type;
-}
-
-void postEngineMessage(EngineMessage message, int code) {
-    SDL_Event event{};
-    event.type = engineEventType();
-    event.user.code = message;
-    event.user.data1 = reinterpret_cast<void*>(static_cast<intptr_t>(code));
-    SDL_PushEvent(&event);
-}
-
-void WindowProcedure(const SDL_Event& event) {
-    for (iEventSink* const sink : sinks)
-        if (sink)
-            sink->onEvent(event);
-
+void handleGameWindowEvent(const SDL_Event& event) {
     iEngine* const engine = EngineAddress();
     Window* const window = gameWindow();
 
@@ -276,4 +224,20 @@ void WindowProcedure(const SDL_Event& event) {
     default:
         break;
     }
+}
+
+} // namespace
+
+iWindow* CreateAppWindow(Instance instance, int show, iContext* context) {
+    if (windowAddress)
+        return windowAddress;
+    return new Window(instance, show, context);
+}
+
+iWindow* WindowAddress() {
+    return windowAddress;
+}
+
+unsigned now() {
+    return SDL_GetTicks();
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The one game window: opens it in a window or full screen, pumps its messages for the main loop,
 // turns them into engine calls, and shows error boxes.
-#include "engine/Context.h"
-#include "engine/Handles.h"
+#include "core/Context.h"
+#include "core/Handles.h"
 
 class iWindow {
 public:
@@ -30,9 +30,3 @@ constexpr const wchar_t* WINDOW_CAPTION =
     L"quorvel (Controller - Z Axis Near to Far, Team name: Lanthorn)";
 constexpr int CLIENT_WIDTH = 1280;
 constexpr int CLIENT_HEIGHT = 800;
-
-// How error boxes are shown. Tests that provoke errors on purpose swap in their own presenter so
-// that no modal box is left open; the game always uses the real one.
-using MessageBoxPresenter = void (*)(WindowHandle owner, const wchar_t* caption,
-                                     const wchar_t* text);
-MessageBoxPresenter setMessageBoxPresenter(MessageBoxPresenter presenter);

@@ -1,6 +1,6 @@
+#include "core/Paths.h"
 #include "dialog/UserDialog.h"
 #include "engine/Framework.h"
-#include "engine/Paths.h"
 
 int main() {
     // The game keeps the dialog's choices for the next start; the components alone keep nothing.

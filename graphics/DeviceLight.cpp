@@ -1,7 +1,7 @@
 #include "graphics/DeviceLight.h"
 
-#include "engine/Context.h"
-#include "engine/Error.h"
+#include "core/Context.h"
+#include "core/Error.h"
 #include "graphics/Display.h"
 #include "scene/Light.h"
 

@@ -1,6 +1,6 @@
 #include "graphics/DeviceTexture.h"
 
-#include "engine/Error.h"
+#include "core/Error.h"
 #include "graphics/Display.h"
 #include "scene/Texture.h"
 

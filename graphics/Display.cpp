@@ -1,6 +1,6 @@
 #include "graphics/Display.h"
 
-#include "engine/Error.h"
+#include "core/Error.h"
 
 #include <stb_image_write.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 // The graphics card component: lists adapters and modes, creates the drawing device on the game
 // window, loads and draws the level and frames every picture.
-#include "engine/Context.h"
-#include "engine/Handles.h"
+#include "core/Context.h"
+#include "core/Handles.h"
 #include "graphics/Platform.h"
 
 class iDisplay {

@@ -1,6 +1,6 @@
 #include "graphics/Font.h"
 
-#include "engine/Error.h"
+#include "core/Error.h"
 #include "graphics/Display.h"
 #include "hud/Text.h"
 

@@ -2,7 +2,7 @@
 // Full screen as the player chose it: the window on the chosen adapter's display, in the chosen
 // mode's size, refresh rate and pixel format. The window-system calls sit behind a small seam
 // so that the request can be checked where the machine has one display with one mode.
-#include "engine/Handles.h"
+#include "core/Handles.h"
 #include "graphics/Platform.h"
 
 // The SDL pixel format of a back-buffer format of the display's table (0 for none), and back.

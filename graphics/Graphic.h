@@ -1,6 +1,6 @@
 #pragma once
 // The device half of a drawable object: its vertices, their vertex buffer and its material.
-#include "spatial/Math.h"
+#include "core/Math.h"
 
 class iObject;
 class iTexture;

@@ -3,8 +3,8 @@
 // modes, and one drawing device on the game window with its buffers, pictures, sprite batch,
 // fonts and level mesh. The real implementation draws with OpenGL; tests may put a scripted
 // adapter list in front of it.
-#include "engine/Handles.h"
-#include "spatial/Math.h"
+#include "core/Handles.h"
+#include "core/Math.h"
 
 // Back-buffer formats, in the order of the display's format table.
 enum PixelFormat : int {

@@ -1,8 +1,8 @@
 #include "hud/HUD.h"
 
-#include "engine/Error.h"
+#include "core/Error.h"
+#include "core/Slots.h"
 #include "hud/Text.h"
-#include "scene/Slots.h"
 #include "scene/Texture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // The heads-up display: up to 50 texts drawn over the 3-D picture at the end of every frame, a
 // faint background bitmap behind them, a frame-rate counter, and a key that shows or hides it all.
-#include "engine/Context.h"
+#include "core/Context.h"
 
 class iText;
 class iTexture;

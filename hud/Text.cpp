@@ -1,6 +1,6 @@
 #include "hud/Text.h"
 
-#include "engine/Error.h"
+#include "core/Error.h"
 #include "graphics/Font.h"
 #include "hud/HUD.h"
 

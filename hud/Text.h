@@ -5,14 +5,15 @@
 // The alignment flags (TEXT_LEFT ... TEXT_MIDDLE, TEXT_DEFAULT) live with the device font, which
 // applies them: horizontally the first of left, right, centre that is set wins; vertically the
 // first of top, bottom, middle.
+#include "core/Label.h"
 #include "graphics/Font.h"
 
-class iText {
+class iText : public iLabel {
 public:
     virtual iText* clone() const = 0;
     virtual void restore() = 0;
     // Stores a copy of the string; null clears it (a text without a string draws nothing).
-    virtual void set(const wchar_t* text) = 0;
+    void set(const wchar_t* text) override = 0;
     // The box in fractions of the screen, read through the HUD rectangle at every call.
     virtual float getLeft() const = 0;
     virtual float getTop() const = 0;

@@ -1,7 +1,7 @@
 #pragma once
 // What the keyboard, the mouse and the joystick share: the platform they were made with, the
 // device while it is set up, and taking the device back when the window returns to the front.
-#include "engine/Error.h"
+#include "core/Error.h"
 #include "input/InputPlatform.h"
 
 template <typename Device> class AcquiredDevice {

@@ -3,7 +3,7 @@
 // same calls, in the same order and with the same checks, whatever stands behind this seam; the
 // real implementation is on SDL. Tests may swap in a scripted platform to make a device refuse a
 // call, which no real machine does on request.
-#include "engine/Handles.h"
+#include "core/Handles.h"
 
 #include <functional>
 

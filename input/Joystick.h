@@ -1,8 +1,8 @@
 #pragma once
 // The game controller: enumerates the attached controllers for the configuration dialog, then
 // publishes the chosen one's axes and buttons in the Context every frame.
-#include "engine/Context.h"
-#include "engine/Handles.h"
+#include "core/Context.h"
+#include "core/Handles.h"
 
 class iJoystick {
 public:

@@ -1,7 +1,7 @@
 #pragma once
 // The keyboard: buffered key events of each frame turned into the 80 key states of the Context.
-#include "engine/Context.h"
-#include "engine/Handles.h"
+#include "core/Context.h"
+#include "core/Handles.h"
 
 class iKeyboard {
 public:

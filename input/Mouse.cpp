@@ -1,6 +1,6 @@
 #include "input/Mouse.h"
 
-#include "engine/Error.h"
+#include "core/Error.h"
 #include "input/AcquiredDevice.h"
 
 namespace {

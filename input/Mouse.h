@@ -1,7 +1,7 @@
 #pragma once
 // The mouse: the summed motion and the button presses of each frame, published in the Context.
-#include "engine/Context.h"
-#include "engine/Handles.h"
+#include "core/Context.h"
+#include "core/Handles.h"
 
 class iMouse {
 public:

@@ -1,8 +1,8 @@
 // The input platform on SDL. The keyboard and mouse take their events from the game window, which
 // hands every event it dispatches to its sinks; controllers are SDL joysticks, polled, read also
 // through SDL's game-controller mapping when they have one.
-#include "engine/Events.h"
 #include "input/InputPlatform.h"
+#include "platform/Events.h"
 
 #include <SDL.h>
 

@@ -1,6 +1,6 @@
 #include "scene/Light.h"
 
-#include "engine/Error.h"
+#include "core/Error.h"
 #include "graphics/DeviceLight.h"
 #include "hud/Text.h"
 #include "scene/Lighting.h"

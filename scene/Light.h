@@ -1,8 +1,8 @@
 #pragma once
 // A light of the scene: point, spot or directional. It records what it wants (switch on, switch
 // off) and its device light carries the request out at the next Lighting update, one frame later.
-#include "engine/Context.h"
-#include "spatial/Frame.h"
+#include "core/Context.h"
+#include "core/Frame.h"
 
 class iText;
 

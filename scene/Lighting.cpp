@@ -1,7 +1,7 @@
 #include "scene/Lighting.h"
 
+#include "core/Slots.h"
 #include "scene/Light.h"
-#include "scene/Slots.h"
 
 namespace {
 

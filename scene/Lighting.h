@@ -1,7 +1,7 @@
 #pragma once
 // The Lighting coordinator: owns the lights and drives their per-frame step, device loss and
 // shutdown.
-#include "engine/Context.h"
+#include "core/Context.h"
 
 class iLight;
 

@@ -1,7 +1,7 @@
 #include "scene/Object.h"
 
 #include "audio/Sound.h"
-#include "engine/Error.h"
+#include "core/Error.h"
 #include "hud/Text.h"
 #include "scene/Light.h"
 #include "scene/Scene.h"

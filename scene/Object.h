@@ -2,7 +2,7 @@
 // A drawable frame: a colour, an optional texture, the parent of an attached camera, light and
 // sound, and up to five heads-up-display texts kept up to date from its placement. The vertex
 // data belongs to the shapes (Box, Cylinder, Grid).
-#include "spatial/Frame.h"
+#include "core/Frame.h"
 
 class iCamera;
 class iLight;

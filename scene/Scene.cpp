@@ -1,10 +1,10 @@
 #include "scene/Scene.h"
 
-#include "engine/Context.h"
+#include "core/Context.h"
+#include "core/Math.h"
+#include "core/Slots.h"
 #include "scene/Object.h"
-#include "scene/Slots.h"
 #include "scene/Texture.h"
-#include "spatial/Math.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The Scene coordinator: owns every object and texture of the running game, draws the objects in
 // two passes (opaque, then blended) and passes device loss and release on to them.
-#include "engine/Context.h"
+#include "core/Context.h"
 
 class iObject;
 class iTexture;

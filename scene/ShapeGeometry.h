@@ -1,7 +1,7 @@
 #pragma once
 // The vertices of the shapes, written into anything with addQuad and addVertex (a Graphic or a
 // VertexList), so the geometry can be checked without a device.
-#include "spatial/Math.h"
+#include "core/Math.h"
 
 #include <algorithm>
 #include <cmath>

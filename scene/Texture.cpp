@@ -1,6 +1,6 @@
 #include "scene/Texture.h"
 
-#include "engine/Error.h"
+#include "core/Error.h"
 #include "graphics/DeviceTexture.h"
 #include "scene/Scene.h"
 

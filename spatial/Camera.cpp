@@ -1,6 +1,6 @@
 #include "spatial/Camera.h"
 
-#include "engine/Error.h"
+#include "core/Error.h"
 #include "spatial/Viewing.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #pragma once
 // The player's eye: turns with the mouse, walks with the four movement actions and publishes its
 // position, heading and up vectors in the Context every frame.
-#include "engine/Context.h"
-#include "spatial/Frame.h"
+#include "core/Context.h"
+#include "core/Frame.h"
 
 class iCamera : public Frame {
 public:

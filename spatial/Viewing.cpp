@@ -1,8 +1,8 @@
 #include "spatial/Viewing.h"
 
+#include "core/Slots.h"
 #include "hud/HUD.h"
 #include "hud/Text.h"
-#include "scene/Slots.h"
 #include "spatial/Camera.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // The Viewing coordinator: holds the cameras, updates the current one with the time that has
 // passed, and keeps the heads-up-display text that shows the current camera's position.
-#include "engine/Context.h"
+#include "core/Context.h"
 
 class iCamera;
 

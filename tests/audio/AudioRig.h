@@ -5,7 +5,7 @@
 #include "audio/Audio.h"
 #include "audio/Sound.h"
 #include "audio/SoundCard.h"
-#include "engine/Context.h"
+#include "core/Context.h"
 #include <string>
 #include <vector>
 

@@ -2,7 +2,7 @@
 // once (one line in the log, which is one box in the game), the other sounds play on, and focus
 // changes do not bring the report back; a reconfiguration gives the file one more try.
 #include "AudioRig.h"
-#include "engine/Error.h"
+#include "core/Error.h"
 #include <chrono>
 #include <cmath>
 #include <cstdint>

@@ -4,11 +4,12 @@
 // the display on it and the sound card on OpenAL's null output) the lights and sounds switch for
 // real and report their state.
 #include "design/GameDesign.h"
+#include "platform/MessageBoxSeam.h"
 
 #include "audio/Audio.h"
 #include "audio/Sound.h"
 #include "audio/SoundCard.h"
-#include "engine/Context.h"
+#include "core/Context.h"
 #include "engine/Window.h"
 #include "graphics/Display.h"
 #include "hud/HUD.h"

@@ -3,8 +3,8 @@
 #include "DialogFixture.h"
 
 #include "dialog/DialogView.h"
-#include "engine/Events.h"
 #include "engine/Window.h"
+#include "platform/Events.h"
 
 #include <SDL.h>
 

@@ -2,10 +2,11 @@
 // A shared store filled as the display and joystick enumerations fill it, an engine that runs
 // that enumeration when the dialog interrogates it, a sound directory of chosen files, and a
 // recorder for the dialog's error boxes.
+#include "core/Error.h"
 #include "dialog/DialogInput.h"
 #include "dialog/UserDialog.h"
 #include "engine/Engine.h"
-#include "engine/Error.h"
+#include "platform/MessageBoxSeam.h"
 
 #include <gtest/gtest.h>
 
@@ -105,13 +106,19 @@ protected:
         std::filesystem::remove_all("resources");
         std::filesystem::remove("error.log");
         context = CreateContext();
-        userDialog = CreateUserDialog(nullptr, context);
+        userDialog = createDialog();
         engine.enumerate = [this] { machine.writeTo(context); };
+        // The game window, when a test opens one, reaches the engine by its address.
         setEngineAddress(&engine);
-        previousPresenter = setDialogBoxPresenter(recordBox);
+        previousPresenter = setMessageBoxPresenter(recordBox);
+    }
+    // The dialog as the engine makes it: asking the engine to enumerate before it fills its lists.
+    iUserDialog* createDialog() {
+        return CreateUserDialog(nullptr, context,
+                                [this](WindowHandle window) { return engine.interrogate(window); });
     }
     void TearDown() override {
-        setDialogBoxPresenter(previousPresenter);
+        setMessageBoxPresenter(previousPresenter);
         setSoundDirectory(nullptr);
         setEngineAddress(nullptr);
         userDialog->Delete();

@@ -62,7 +62,7 @@ protected:
         userDialog->Delete();
         context->Delete();
         context = CreateContext();
-        userDialog = CreateUserDialog(nullptr, context);
+        userDialog = createDialog();
     }
     // One choice of every kind, then "Go".
     void chooseEverything() {

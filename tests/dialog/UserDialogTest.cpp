@@ -2,8 +2,8 @@
 // and the pointer's choices, which reach the dialog procedure as the view reports them.
 #include "DialogFixture.h"
 
+#include "core/Error.h"
 #include "dialog/DialogInput.h"
-#include "engine/Error.h"
 
 #include <algorithm>
 #include <string>

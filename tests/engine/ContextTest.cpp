@@ -1,4 +1,4 @@
-#include "engine/Context.h"
+#include "core/Context.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Where the game looks for its data and keeps its log and settings.
-#include "engine/Paths.h"
+#include "core/Paths.h"
 
 #include <gtest/gtest.h>
 

@@ -147,7 +147,7 @@ public:
 
 } // namespace
 
-iUserDialog* CreateUserDialog(Instance, iContext* context) {
+iUserDialog* CreateUserDialog(Instance, iContext* context, DisplayInterrogation) {
     note("create dialog");
     return new Dialog(context);
 }

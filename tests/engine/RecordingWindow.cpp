@@ -2,8 +2,8 @@
 
 #include "Recorders.h"
 
+#include "core/Error.h"
 #include "engine/Engine.h"
-#include "engine/Error.h"
 #include "engine/Window.h"
 
 #include <fstream>
@@ -18,12 +18,24 @@ namespace {
 
 iWindow* address = nullptr;
 
+// Errors are shown on the window while it is open, as the real window does.
+void reportOnWindow(const wchar_t* text) {
+    if (address)
+        address->messageBox(text);
+}
+
 class RecordingWindow : public iWindow {
     bool open = false;
 
 public:
-    RecordingWindow() { address = this; }
-    ~RecordingWindow() override { address = nullptr; }
+    RecordingWindow() {
+        address = this;
+        setErrorReporter(reportOnWindow);
+    }
+    ~RecordingWindow() override {
+        setErrorReporter(nullptr);
+        address = nullptr;
+    }
     RecordingWindow(const RecordingWindow&) = delete;
     RecordingWindow& operator=(const RecordingWindow&) = delete;
 

@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "Recorders.h"
+#include "platform/MessageBoxSeam.h"
 
+#include "core/Error.h"
 #include "engine/Engine.h"
-#include "engine/Error.h"
-#include "engine/Events.h"
 #include "engine/Framework.h"
 #include "engine/Window.h"
+#include "platform/Events.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

@@ -4,7 +4,7 @@
 // light count).
 #include "Items.h"
 
-#include "engine/Error.h"
+#include "core/Error.h"
 #include "graphics/DeviceLight.h"
 #include "graphics/DeviceTexture.h"
 #include "graphics/Display.h"

@@ -1,7 +1,7 @@
 // The HUD coordinator and its texts without a device: the rectangle rule, the slot table, the
 // frame-rate counter, the toggle and the text boxes.
 #include "hud/HUD.h"
-#include "engine/Context.h"
+#include "core/Context.h"
 #include "hud/Text.h"
 #include "scene/Scene.h"
 #include "scene/Texture.h"

@@ -1,7 +1,7 @@
 // What no real machine does on request: a platform that cannot be brought up, a device that
 // refuses a set-up step, an acquisition that fails, input lost in the middle of a frame. A
 // scripted platform stands in for SDL here; no window is needed, so errors reach only the log.
-#include "engine/Context.h"
+#include "core/Context.h"
 #include "input/InputPlatform.h"
 #include "input/Joystick.h"
 #include "input/Keyboard.h"

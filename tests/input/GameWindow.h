@@ -1,9 +1,10 @@
 #pragma once
 // A real game window under the test display, with the keyboard focus, and a way to run its
 // message loop the way the engine does between frames.
-#include "engine/Context.h"
-#include "engine/Events.h"
+#include "core/Context.h"
 #include "engine/Window.h"
+#include "platform/Events.h"
+#include "platform/MessageBoxSeam.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

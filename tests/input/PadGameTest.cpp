@@ -1,13 +1,14 @@
 // The whole game with a game pad: the real engine, its dialog and its main loop, a virtual pad
 // chosen in the dialog by a player from outside (xdotool), and a pilot on the game's own thread
 // that steers with the sticks and presses the pad's buttons between frames, as a player would.
+#include "platform/MessageBoxSeam.h"
 #include "tools/pilot/VirtualPad.h"
 
+#include "core/Context.h"
 #include "dialog/UserDialog.h"
-#include "engine/Context.h"
 #include "engine/Engine.h"
-#include "engine/Events.h"
 #include "engine/Window.h"
+#include "platform/Events.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -139,7 +140,6 @@ TEST(PadGame, AStickWalksAStickLooksAndAButtonExaminesTheZombieRoom) {
     if (const char* const config = std::getenv("XDG_CONFIG_HOME"))
         std::filesystem::remove_all(config); // no choices kept from an earlier run
     setMessageBoxPresenter(recordBox);
-    setDialogBoxPresenter(recordBox);
     // The video subsystem is held for the whole run, as the game's dialog and windows come and
     // go: a GL driver unloaded in between leaves its caches unattributable to the leak checker.
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
@@ -199,7 +199,6 @@ TEST(PadGame, AStickWalksAStickLooksAndAButtonExaminesTheZombieRoom) {
     SDL_JoystickDetachVirtual(index);
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     setMessageBoxPresenter(nullptr);
-    setDialogBoxPresenter(nullptr);
 }
 
 } // namespace

@@ -1,10 +1,11 @@
 // Bitmaps whose headers claim more than any picture of the game, or no picture at all: refused
 // with a message, before gigabytes are allocated and decoded from a file of a few bytes, and
 // before an empty picture reaches the scaler.
-#include "engine/Context.h"
+#include "core/Context.h"
 #include "engine/Window.h"
 #include "graphics/Display.h"
 #include "graphics/Platform.h"
+#include "platform/MessageBoxSeam.h"
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,14 @@
 // the game's frame hook placing boxes and lights): two focus gains in a row while a light is lit,
 // then another light switched on. Both light their boxes.
 #include "Recorders.h"
+#include "platform/MessageBoxSeam.h"
 
-#include "engine/Context.h"
-#include "engine/Error.h"
-#include "engine/Events.h"
+#include "core/Context.h"
+#include "core/Error.h"
 #include "engine/Framework.h"
 #include "engine/Window.h"
 #include "graphics/Display.h"
+#include "platform/Events.h"
 #include "scene/Light.h"
 #include "scene/Shapes.h"
 

@@ -1,9 +1,9 @@
 // Lights and the Lighting coordinator without a device: the debounced toggle, placement through
 // a parent, cloning with the parent's placement baked in, and the slot rule.
 #include "scene/Light.h"
-#include "engine/Context.h"
+#include "core/Context.h"
+#include "core/Frame.h"
 #include "scene/Lighting.h"
-#include "spatial/Frame.h"
 #include "tests/scene/ErrorLog.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,13 @@
 // A real frame under X: a box, a translucent box in front of it, a cylinder and a grid, a point
 // light and the flashlight following the camera, and the heads-up display with its background,
 // frame rate and position text, drawn in the engine's order, saved as PNG and probed.
-#include "engine/Context.h"
-#include "engine/Error.h"
+#include "core/Context.h"
+#include "core/Error.h"
 #include "engine/Window.h"
 #include "graphics/Display.h"
 #include "hud/HUD.h"
 #include "hud/Text.h"
+#include "platform/MessageBoxSeam.h"
 #include "scene/Light.h"
 #include "scene/Lighting.h"
 #include "scene/Scene.h"

@@ -1,10 +1,10 @@
 // Cameras and the Viewing coordinator, driven through a real Context: movement, turning, the
 // floor, the lock, the published vectors and the position text.
 #include "spatial/Camera.h"
-#include "engine/Context.h"
+#include "core/Context.h"
+#include "core/Frame.h"
 #include "hud/HUD.h"
 #include "hud/Text.h"
-#include "spatial/Frame.h"
 #include "spatial/Viewing.h"
 #include "tests/scene/ErrorLog.h"
 

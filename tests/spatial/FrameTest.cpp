@@ -1,4 +1,4 @@
-#include "spatial/Frame.h"
+#include "core/Frame.h"
 
 #include <gtest/gtest.h>
 

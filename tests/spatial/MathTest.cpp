@@ -1,4 +1,4 @@
-#include "spatial/Math.h"
+#include "core/Math.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,11 @@
 // What the fuzz targets share: a scratch file for each input (the loaders read files by name),
 // and the game's window with its display, made once per process, for the loaders that need the
 // drawing device.
-#include "engine/Context.h"
+#include "core/Context.h"
 #include "engine/Window.h"
 #include "graphics/Display.h"
 #include "graphics/Platform.h"
+#include "platform/MessageBoxSeam.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -8,11 +8,11 @@
 //   before its time limit can).
 #include "tools/pilot/VirtualPad.h"
 
+#include "core/Context.h"
 #include "dialog/UserDialog.h"
-#include "engine/Context.h"
 #include "engine/Engine.h"
-#include "engine/Events.h"
 #include "engine/Window.h"
+#include "platform/Events.h"
 
 #include <SDL.h>
 

@@ -1,4 +1,4 @@
-#include "engine/Paths.h"
+#include "core/Paths.h"
 
 #include <cerrno>
 #include <cstdlib>

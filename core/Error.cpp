@@ -1,11 +1,20 @@
-#include "engine/Error.h"
+#include "core/Error.h"
 
-#include "engine/Paths.h"
-#include "engine/Window.h"
+#include "core/Paths.h"
 
 #include <cstdio>
 #include <cwchar>
 #include <vector>
+
+namespace {
+ErrorReporter reporter = nullptr;
+}
+
+ErrorReporter setErrorReporter(ErrorReporter replacement) {
+    const ErrorReporter previous = reporter;
+    reporter = replacement;
+    return previous;
+}
 
 void error(const wchar_t* text, const wchar_t* extra) {
     const int n = length(text) + (extra ? length(extra) : 0);
@@ -15,8 +24,8 @@ void error(const wchar_t* text, const wchar_t* extra) {
         append(message.data(), extra, n);
     // The line goes to disk before the box: a player who kills the game at the box keeps it.
     logError(message.data());
-    if (iWindow* const window = WindowAddress())
-        window->messageBox(message.data());
+    if (reporter)
+        reporter(message.data());
 }
 
 void logError(const wchar_t* text) {

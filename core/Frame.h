@@ -1,6 +1,6 @@
 #pragma once
 // The placement every item in the world shares: one matrix relative to its parent (or the world).
-#include "spatial/Math.h"
+#include "core/Math.h"
 
 class iFrame {
 public:

@@ -1,6 +1,6 @@
-#include "spatial/Frame.h"
+#include "core/Frame.h"
 
-#include "engine/Error.h"
+#include "core/Error.h"
 
 void Frame::translate(float x, float y, float z) {
     matrix.translate(x, y, z);

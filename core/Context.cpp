@@ -1,6 +1,6 @@
-#include "engine/Context.h"
+#include "core/Context.h"
 
-#include "engine/Error.h"
+#include "core/Error.h"
 
 #include <cstring>
 

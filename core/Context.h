@@ -1,7 +1,7 @@
 #pragma once
 // The shared parameter store: settings, per-frame values and the game's vocabulary, all addressed
 // by small identifiers. No operation checks an index: callers stay within the documented sizes.
-#include "spatial/Math.h"
+#include "core/Math.h"
 
 #include <string>
 

@@ -1,9 +1,13 @@
 #pragma once
 // Failure reporting and the bounded wide-string helpers used to build messages, paths and texts.
 
-// Shows the message over the application window (when there is one) and appends it to "error.log".
-// extra, when not null, follows text directly.
+// Appends the message to "error.log", then hands it to the reporter (the game window shows it in a
+// box while it is open). extra, when not null, follows text directly.
 void error(const wchar_t* text, const wchar_t* extra = nullptr);
+// Who shows an error to the player beyond the log: the game window installs itself while it
+// exists. Returns the reporter it replaces; null reports to the log alone.
+using ErrorReporter = void (*)(const wchar_t* text);
+ErrorReporter setErrorReporter(ErrorReporter reporter);
 // Appends one line to "error.log" (in the working directory, or in the user's state folder when the
 // game is installed); an unwritable log is skipped silently.
 void logError(const wchar_t* text);

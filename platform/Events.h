@@ -14,9 +14,13 @@ protected:
 void addEventSink(iEventSink* sink);
 void removeEventSink(iEventSink* sink);
 
-// The game window's handler. The dialog's modal loop hands it the events meant for the game
-// window so that nothing is lost while the dialog is up.
+// Hands the event to every sink, then to the game window's own handler when one is installed.
+// The dialog's modal loop passes on the events meant for the game window through here, so that
+// nothing is lost while the dialog is up.
 void WindowProcedure(const SDL_Event& event);
+// The game window installs its handler while it exists; returns the one it replaces.
+using EventHandler = void (*)(const SDL_Event& event);
+EventHandler setWindowHandler(EventHandler handler);
 
 // The engine's own messages, posted through SDL's queue.
 enum EngineMessage : int {
