@@ -4,6 +4,7 @@
 #include "audio/SoundCard.h"
 #include "core/Error.h"
 #include "design/Design.h"
+#include "design/FrameRun.h"
 #include "dialog/UserDialog.h"
 #include "engine/Window.h"
 #include "graphics/Display.h"
@@ -156,21 +157,7 @@ void Engine::frame(unsigned t) {
     keyboard->update();
     mouse->update();
     joystick->update();
-    design->update(t);
-    viewing->update(t);
-    audio->update(t);
-    lighting->update();
-    hud->update(t);
-    display->beginDrawFrame();
-    scene->draw(true);
-    display->alphaBlendOn();
-    scene->draw(false);
-    display->alphaBlendOff();
-    display->beginDrawHUD();
-    hud->draw();
-    display->endDrawFrame();
-    soundCard->update();
-    audio->render(t);
+    runFrame({design, viewing, audio, lighting, hud, display, scene, soundCard}, t);
 }
 
 void Engine::restore() {

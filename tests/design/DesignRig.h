@@ -3,6 +3,7 @@
 // places. Without devices nothing draws and no light reaches a device; with devices (a window,
 // the display on it and the sound card on OpenAL's null output) the lights and sounds switch for
 // real and report their state.
+#include "design/FrameRun.h"
 #include "design/GameDesign.h"
 #include "platform/MessageBoxSeam.h"
 
@@ -217,16 +218,15 @@ protected:
     // One frame at the given time in the engine's order: the design's rules, then (with devices)
     // the sounds and lights carry out their switches.
     void frame(unsigned t) {
-        design->update(t);
-        if (devices) {
-            audio->update(t);
-            lighting->update();
-            hud->update(t);
-            card->update();
-            if (!firstRender)
-                firstRender = wallMs();
-            audio->render(t);
+        if (!devices) {
+            runFrame({.design = design}, t);
+            return;
         }
+        if (!firstRender)
+            firstRender = wallMs();
+        runFrame(
+            {.design = design, .audio = audio, .lighting = lighting, .hud = hud, .soundCard = card},
+            t);
     }
 
     // What the engine does around the dialog after F1 (the window and display are left as they
@@ -263,17 +263,9 @@ protected:
         bool going = true;
         while (window->processMessage(code, going)) {
         }
-        display->beginDrawFrame();
-        scene->draw(true);
-        display->alphaBlendOn();
-        scene->draw(false);
-        display->alphaBlendOff();
-        display->beginDrawHUD();
-        if (withHud)
-            hud->draw();
         const std::string file = name + ".png";
-        display->saveNextFrame(file.c_str());
-        display->endDrawFrame();
+        drawFrame({.hud = hud, .display = display, .scene = scene}, withHud,
+                  [&] { display->saveNextFrame(file.c_str()); });
         Shot shot;
         int channels = 0;
         if (unsigned char* data =

@@ -3,6 +3,7 @@
 // frame rate and position text, drawn in the engine's order, saved as PNG and probed.
 #include "core/Context.h"
 #include "core/Error.h"
+#include "design/FrameRun.h"
 #include "engine/Window.h"
 #include "graphics/Display.h"
 #include "hud/HUD.h"
@@ -172,20 +173,16 @@ protected:
         bool going = true;
         while (window->processMessage(code, going)) {
         }
-        viewing->update(now);
-        lighting->update();
-        hud->update(now);
-        display->beginDrawFrame();
-        scene->draw(true);
-        display->alphaBlendOn();
-        scene->draw(false);
-        display->alphaBlendOff();
-        display->beginDrawHUD();
-        if (drawHud)
-            hud->draw();
-        if (!name.empty())
-            display->saveNextFrame((name + ".png").c_str());
-        display->endDrawFrame();
+        const FrameParts parts{.viewing = viewing,
+                               .lighting = lighting,
+                               .hud = hud,
+                               .display = display,
+                               .scene = scene};
+        updateFrame(parts, now);
+        drawFrame(parts, drawHud, [&] {
+            if (!name.empty())
+                display->saveNextFrame((name + ".png").c_str());
+        });
         if (name.empty())
             return {};
         Picture p = load(name + ".png");

@@ -7,6 +7,7 @@
 #include "audio/Audio.h"
 #include "audio/SoundCard.h"
 #include "core/Context.h"
+#include "design/FrameRun.h"
 #include "design/GameDesign.h"
 #include "engine/Window.h"
 #include "graphics/Display.h"
@@ -252,6 +253,7 @@ int main(int argc, char** argv) {
     audio->initialize(t);
     window->activate();
 
+    const FrameParts parts{design, viewing, audio, lighting, hud, display, scene, card};
     const int forwardKey = context->binding(0);
     // One game frame in the engine's order. The camera path: a slow steady turn, walking ahead
     // for two seconds in every eight, so the view sweeps the start room and beyond. Off the
@@ -268,21 +270,7 @@ int main(int argc, char** argv) {
         if (forwardKey >= 0)
             context->setState(KeyStates, forwardKey,
                               walking && (frameNumber / 100) % 4 == 0 ? 1 : 0);
-        design->update(time);
-        viewing->update(time);
-        audio->update(time);
-        lighting->update();
-        hud->update(time);
-        display->beginDrawFrame();
-        scene->draw(true);
-        display->alphaBlendOn();
-        scene->draw(false);
-        display->alphaBlendOff();
-        display->beginDrawHUD();
-        hud->draw();
-        display->endDrawFrame();
-        card->update();
-        audio->render(time);
+        runFrame(parts, time);
         ++frameNumber;
     };
 

@@ -1,0 +1,51 @@
+#include "design/FrameRun.h"
+
+#include "audio/Audio.h"
+#include "audio/SoundCard.h"
+#include "design/Design.h"
+#include "graphics/Display.h"
+#include "hud/HUD.h"
+#include "scene/Lighting.h"
+#include "scene/Scene.h"
+#include "spatial/Viewing.h"
+
+void updateFrame(const FrameParts& parts, unsigned t) {
+    if (parts.design)
+        parts.design->update(t);
+    if (parts.viewing)
+        parts.viewing->update(t);
+    if (parts.audio)
+        parts.audio->update(t);
+    if (parts.lighting)
+        parts.lighting->update();
+    if (parts.hud)
+        parts.hud->update(t);
+}
+
+void drawFrame(const FrameParts& parts, bool withHud, const std::function<void()>& beforePresent) {
+    iDisplay* const display = parts.display;
+    if (!display)
+        return;
+    display->beginDrawFrame();
+    if (parts.scene) {
+        parts.scene->draw(true);
+        display->alphaBlendOn();
+        parts.scene->draw(false);
+        display->alphaBlendOff();
+    }
+    display->beginDrawHUD();
+    if (withHud && parts.hud)
+        parts.hud->draw();
+    if (beforePresent)
+        beforePresent();
+    display->endDrawFrame();
+}
+
+void runFrame(const FrameParts& parts, unsigned t) {
+    updateFrame(parts, t);
+    drawFrame(parts);
+    if (parts.soundCard)
+        parts.soundCard->update();
+    if (parts.audio)
+        parts.audio->render(t);
+}
