@@ -1,6 +1,8 @@
 // The escape from the laboratory: the world it is played in and the rules of every frame.
 #include "design/GameDesign.h"
 
+#include "design/Level.h"
+
 #include "audio/Sound.h"
 #include "hud/Text.h"
 #include "scene/Light.h"
@@ -22,38 +24,6 @@ const wchar_t* const PICTURE_FILES[PICTURE_COUNT] = {
     L"pyramid_3.bmp", L"solution2.bmp", L"riddle2.bmp",  L"riddle3.bmp",
     L"riddleu.bmp",   L"gameover.bmp",  L"end.bmp",      L"days_later.bmp",
 };
-
-// An area of the floor; only x and z count and every bound belongs to it.
-struct Zone {
-    float x0, x1, z0, z1;
-    bool contains(const Vector& p) const {
-        return p.x >= x0 && p.x <= x1 && p.z >= z0 && p.z <= z1;
-    }
-    // Whether the path from a to b touches the zone anywhere: a walk that is fast against the
-    // frame rate can step over a zone shallower than one frame's step.
-    bool meets(const Vector& a, const Vector& b) const {
-        // The part of the path inside each pair of bounds narrows [t0, t1] (0 at a, 1 at b).
-        float t0 = 0, t1 = 1;
-        auto within = [&](float step, float room) { // step * t <= room
-            if (step == 0)
-                return room >= 0;
-            const float t = room / step;
-            if (step < 0)
-                t0 = std::max(t0, t);
-            else
-                t1 = std::min(t1, t);
-            return t0 <= t1;
-        };
-        const float dx = b.x - a.x, dz = b.z - a.z;
-        return within(-dx, a.x - x0) && within(dx, x1 - a.x) && within(-dz, a.z - z0) &&
-               within(dz, z1 - a.z);
-    }
-};
-
-constexpr Zone ZOMBIE_ZONE{137, 175, 48, 75};
-constexpr Zone PYRAMID_ZONE{1119, 1176, 1854, 1877};
-constexpr Zone RIDDLE_ZONE{158, 229, 950, 1008};
-constexpr Zone EXIT_ZONE{399, 478, -353, -329};
 
 // The actions the game reads (the camera and the HUD read the others).
 constexpr int FLASHLIGHT_ACTION = 5;
@@ -142,10 +112,8 @@ std::wstring informationText(const iContext* context) {
 }
 
 Design::Design(iContext* c) : context(c) {
-    lightHomes[0] = {205, 95, 69};
-    lightHomes[1] = {241, 95, 1011};
-    lightHomes[2] = {1185, 95, 1887};
-    lightHomes[3] = {371, 95, -332};
+    for (int i = 0; i < 4; ++i)
+        lightHomes[i] = level::LIGHT_HOMES[i].vector();
     riddleLightMark = lightHomes[3];
 }
 
@@ -161,10 +129,10 @@ void Design::initialize(unsigned now) {
     newsSound = CreateSound(context->getString(SoundFiles, 2), AMBIENT, true, false, 500);
     gameOverSound = CreateSound(context->getString(SoundFiles, 5), AMBIENT, true, false, 500);
     leftSound = CreateSound(context->getString(SoundFiles, 3), POSITIONED, true, true, 500);
-    leftSound->translate(-143, 90, 551);
+    leftSound->translate(level::LEFT_SPEAKER.x, level::LEFT_SPEAKER.y, level::LEFT_SPEAKER.z);
     leftSound->rotateY(3.14f);
     rightSound = CreateSound(context->getString(SoundFiles, 4), POSITIONED, true, true, 500);
-    rightSound->translate(1415, 90, 1286);
+    rightSound->translate(level::RIGHT_SPEAKER.x, level::RIGHT_SPEAKER.y, level::RIGHT_SPEAKER.z);
     rightSound->rotateY(3.14f);
 
     const Colour white(1, 1, 1, 1);
@@ -183,9 +151,9 @@ void Design::initialize(unsigned now) {
     exitLight = CreatePointLight(white, white, white, context, 300, false, 1, 0, 0);
     exitLight->translate(lightHomes[3].x, lightHomes[3].y, lightHomes[3].z);
     alarmLight = CreatePointLight(red, red, red, context, 40, true, 1, 0, 0);
-    alarmLight->translate(510, 180, -336);
+    alarmLight->translate(level::ALARM_LIGHT.x, level::ALARM_LIGHT.y, level::ALARM_LIGHT.z);
     redLight = CreateDirectionalLight(red, red, red, context, false);
-    redLight->translate(175, 300, 75);
+    redLight->translate(level::RED_LIGHT.x, level::RED_LIGHT.y, level::RED_LIGHT.z);
     // The flashlight follows the camera through the context, so it is never placed.
     flashlight = CreateSpotLight(white, white, white, context, 500, true, 0, 0.005f, 0,
                                  degToRad(40), degToRad(20), 1);
@@ -235,7 +203,7 @@ void Design::initialize(unsigned now) {
     riddlePlate->rotateY(degToRad(120));
 
     context->setState(CameraLock, 0, 0);
-    camera->translate(-145, 90, -50);
+    camera->translate(level::START.x, level::START.y, level::START.z);
 
     // The HUD owns the text and shows it until the player hides the display.
     panelText = CreateText(0.02f, 0.2f, 1.0f, 0.99f, TEXT_CENTER, informationText(context).c_str());
@@ -352,8 +320,8 @@ bool Design::wentDown(int action) {
 bool Design::puzzleOnShow(const Vector& p) const {
     if (!panelShown || ended)
         return false;
-    return (room == ZOMBIE_ROOM && ZOMBIE_ZONE.contains(p)) ||
-           (room == PYRAMID_ROOM && PYRAMID_ZONE.contains(p));
+    return (room == ZOMBIE_ROOM && level::ZOMBIE_ZONE.contains(p)) ||
+           (room == PYRAMID_ROOM && level::PYRAMID_ZONE.contains(p));
 }
 
 void Design::update(unsigned now) {
@@ -380,7 +348,7 @@ void Design::update(unsigned now) {
     // The exit, once every room is solved: reached when the path walked since the last frame
     // touches it, however fast the player walks. Once the time is up it no longer opens.
     if (!timeUp && !ended && solved[0] && solved[1] && solved[2] &&
-        EXIT_ZONE.meets(lastPosition, p)) {
+        level::EXIT_ZONE.meets(lastPosition, p)) {
         ended = true;
         context->setState(CameraLock, 0, 1);
         leftSwitch.wanted = false;
@@ -414,7 +382,7 @@ void Design::update(unsigned now) {
     // Examine: bring the room's picture up or send it away.
     if (examine && now - keyTime >= KEY_GAP) {
         keyTime = now;
-        if (ZOMBIE_ZONE.contains(p)) {
+        if (level::ZOMBIE_ZONE.contains(p)) {
             if (!ended)
                 toggleCameraLock();
             if (pyramidPicturesOn) {
@@ -430,7 +398,7 @@ void Design::update(unsigned now) {
                 panelShown = false;
             }
             showPanel(p);
-        } else if (PYRAMID_ZONE.contains(p)) {
+        } else if (level::PYRAMID_ZONE.contains(p)) {
             if (!ended)
                 toggleCameraLock();
             if (zombiePicturesOn) {
@@ -446,7 +414,7 @@ void Design::update(unsigned now) {
                 panelShown = false;
             }
             showPanel(p);
-        } else if (RIDDLE_ZONE.contains(p)) {
+        } else if (level::RIDDLE_ZONE.contains(p)) {
             if (!ended)
                 toggleCameraLock();
             room = RIDDLE_ROOM;
@@ -458,7 +426,7 @@ void Design::update(unsigned now) {
     }
 
     // Answers to the riddle on show; a wrong key simply does nothing.
-    if (RIDDLE_ZONE.contains(p) && panelShown) {
+    if (level::RIDDLE_ZONE.contains(p) && panelShown) {
         const int answers[3] = {ANSWER_2_ACTION, ANSWER_1_ACTION, ANSWER_3_ACTION};
         for (int k = 0; k < 3; ++k) {
             if (context->pressed(answers[k]) && currentRiddle == k + 1) {
@@ -500,8 +468,8 @@ void Design::update(unsigned now) {
 // While the player stands where examining works and nothing is up, the screen says so, naming
 // the key the examine action is bound to now. The text changes only when that does.
 void Design::showExamineHint(const Vector& p) {
-    const bool inSpot =
-        ZOMBIE_ZONE.contains(p) || PYRAMID_ZONE.contains(p) || RIDDLE_ZONE.contains(p);
+    const bool inSpot = level::ZOMBIE_ZONE.contains(p) || level::PYRAMID_ZONE.contains(p) ||
+                        level::RIDDLE_ZONE.contains(p);
     const int key = context->binding(EXAMINE_ACTION);
     const bool wanted = inSpot && !panelShown && !ended && key >= 0 && key < KEY_COUNT;
     if (!examineHint || (wanted == hintShown && key == hintKey))
