@@ -21,9 +21,9 @@ inline bool succeeded(InputResult result) {
     return result == INPUT_OK || result == INPUT_ALREADY_ACQUIRED;
 }
 
-// One buffered event. For the keyboard the offset is the SDL scancode and bit 0x80 of data is set
-// for a press; for the mouse the offset is one of MouseOffset and data is the motion or, for a
-// button, 0x80 for a press.
+// One buffered event. For the keyboard the offset is the game's key index (the order of the
+// KeyNames table) and bit 0x80 of data is set for a press; for the mouse the offset is one of
+// MouseOffset and data is the motion or, for a button, 0x80 for a press.
 struct InputEvent {
     int offset;
     int data;
@@ -38,6 +38,11 @@ enum MouseOffset : int {
     MOUSE_BUTTON3 = 15,
 };
 constexpr int PRESSED_BIT = 0x80;
+
+// The key index (0 to 79, the order of the KeyNames table) of the platform's physical key code
+// (an SDL scancode), or -1 for a key the game does not use. The platform translates every key
+// through this one table before the keyboard sees it.
+int keyIndex(int scancode);
 constexpr int WHEEL_NOTCH = 120;
 
 // The system keyboard or mouse, read in buffered mode.

@@ -16,9 +16,5 @@ public:
 
 iKeyboard* CreateKeyboard(Instance instance, iContext* context);
 
-// The key index (0 to 79, the order of the KeyNames table) of an SDL scancode, or -1 for a key
-// the game does not know.
-int keyIndex(int scancode);
-
 // Events the keyboard buffers between two updates; later ones are lost.
 constexpr int KEYBOARD_BUFFER = 30;

@@ -1,6 +1,7 @@
 // The input platform on SDL. The keyboard and mouse take their events from the game window, which
 // hands every event it dispatches to its sinks; controllers are SDL joysticks, polled, read also
 // through SDL's game-controller mapping when they have one.
+#include "core/Context.h"
 #include "input/InputPlatform.h"
 #include "platform/Events.h"
 
@@ -124,6 +125,46 @@ public:
     }
 };
 
+// The physical key behind each key index, in the order of the KeyNames table.
+constexpr std::array<SDL_Scancode, KEY_COUNT> keyScancodes = [] {
+    std::array<SDL_Scancode, KEY_COUNT> keys{};
+    for (int i = 0; i < 26; ++i) // "A" to "Z"
+        keys[static_cast<size_t>(i)] = static_cast<SDL_Scancode>(SDL_SCANCODE_A + i);
+    for (int i = 0; i < 10; ++i) // "1" to "9", then "0", as the keys run along the top row
+        keys[static_cast<size_t>(26 + i)] = static_cast<SDL_Scancode>(SDL_SCANCODE_1 + i);
+    for (int i = 0; i < 12; ++i) // "F1" to "F12"
+        keys[static_cast<size_t>(36 + i)] = static_cast<SDL_Scancode>(SDL_SCANCODE_F1 + i);
+    const SDL_Scancode rest[] = {
+        SDL_SCANCODE_SPACE, SDL_SCANCODE_RETURN, SDL_SCANCODE_UP, SDL_SCANCODE_DOWN,
+        SDL_SCANCODE_PAGEUP, SDL_SCANCODE_PAGEDOWN, SDL_SCANCODE_LEFT, SDL_SCANCODE_RIGHT,
+        SDL_SCANCODE_KP_1, SDL_SCANCODE_KP_2, SDL_SCANCODE_KP_3, SDL_SCANCODE_KP_4,
+        SDL_SCANCODE_KP_5, SDL_SCANCODE_KP_6, SDL_SCANCODE_KP_7, SDL_SCANCODE_KP_8,
+        SDL_SCANCODE_KP_9, SDL_SCANCODE_ESCAPE, SDL_SCANCODE_SEMICOLON, SDL_SCANCODE_APOSTROPHE,
+        SDL_SCANCODE_LEFTBRACKET, SDL_SCANCODE_RIGHTBRACKET, SDL_SCANCODE_BACKSLASH,
+        SDL_SCANCODE_COMMA, SDL_SCANCODE_PERIOD, SDL_SCANCODE_SLASH,
+        SDL_SCANCODE_KP_MULTIPLY, // "*" is the keypad's
+        SDL_SCANCODE_GRAVE,
+        SDL_SCANCODE_MINUS, // "-" is the main keyboard's; keypad minus is not a game key
+        // "_" has a key of its own only on Japanese keyboards: the "ro" key beside the right
+        // shift, which SDL calls International 1. US and European keyboards have no such key.
+        SDL_SCANCODE_INTERNATIONAL1, SDL_SCANCODE_EQUALS,
+        SDL_SCANCODE_KP_PLUS, // "+" is the keypad's
+    };
+    for (size_t i = 0; i < std::size(rest); ++i)
+        keys[48 + i] = rest[i];
+    return keys;
+}();
+
+constexpr std::array<signed char, SDL_NUM_SCANCODES> keyIndices = [] {
+    std::array<signed char, SDL_NUM_SCANCODES> indices{};
+    indices.fill(-1);
+    for (size_t i = 0; i < keyScancodes.size(); ++i)
+        indices[keyScancodes[i]] = static_cast<signed char>(i);
+    return indices;
+}();
+static_assert(keyIndices[SDL_SCANCODE_W] == 22 && keyIndices[SDL_SCANCODE_0] == 35 &&
+              keyIndices[SDL_SCANCODE_ESCAPE] == 65 && keyIndices[SDL_SCANCODE_KP_PLUS] == 79);
+
 class SdlKeyboard final : public EventDevice {
 public:
     void onEvent(const SDL_Event& event) override {
@@ -133,7 +174,10 @@ public:
             return;
         if (event.key.repeat || !forUs(event.key.windowID))
             return;
-        push(event.key.keysym.scancode, event.type == SDL_KEYDOWN ? PRESSED_BIT : 0);
+        // The game hears its own key indices; other keys never reach it.
+        const int key = keyIndex(event.key.keysym.scancode);
+        if (key >= 0)
+            push(key, event.type == SDL_KEYDOWN ? PRESSED_BIT : 0);
     }
 };
 
@@ -398,4 +442,10 @@ InputPlatformFactory setInputPlatformFactory(InputPlatformFactory factory) {
     const InputPlatformFactory previous = platformFactory;
     platformFactory = factory ? factory : createSdlPlatform;
     return previous;
+}
+
+int keyIndex(int scancode) {
+    if (scancode < 0 || scancode >= SDL_NUM_SCANCODES)
+        return -1;
+    return keyIndices[static_cast<size_t>(scancode)];
 }

@@ -142,7 +142,10 @@ protected:
         setInputPlatformFactory(nullptr);
     }
     WindowHandle window() const { return reinterpret_cast<WindowHandle>(0x1); }
-    static InputEvent key(SDL_Scancode code, bool down) { return {code, down ? 0x80 : 0}; }
+    // A key as the platform hands it on: already the game's key index.
+    static InputEvent key(SDL_Scancode code, bool down) {
+        return {keyIndex(code), down ? PRESSED_BIT : 0};
+    }
 };
 
 TEST(KeyIndexTable, EveryGameKeyHasOnePhysicalKey) {
