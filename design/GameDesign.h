@@ -161,54 +161,6 @@ public:
     void update(unsigned now) override;
     void Delete() override;
 
-    // Read-only views for tests and tools.
-    iCamera* getCamera() const { return camera; }
-    iObject* getBoard() const { return board; }
-    iObject* getDisc(int i) const { return discs[i]; }
-    iObject* getSolvedPlate() const { return solvedPlate; }
-    iObject* getRiddlePlate() const { return riddlePlate; }
-    iLight* getZombieRoomLight() const { return zombieRoomLight; }
-    iLight* getRiddleRoomLight() const { return riddleRoomLight; }
-    iLight* getPyramidRoomLight() const { return pyramidRoomLight; }
-    iLight* getExitLight() const { return exitLight; }
-    iLight* getAlarmLight() const { return alarmLight; }
-    iLight* getRedLight() const { return redLight; }
-    iLight* getFlashlight() const { return flashlight; }
-    iSound* getBackgroundSound() const { return backgroundSound; }
-    iSound* getNewsSound() const { return newsSound; }
-    iSound* getGameOverSound() const { return gameOverSound; }
-    iSound* getLeftSound() const { return leftSound; }
-    iSound* getRightSound() const { return rightSound; }
-    iTexture* getTexture(Picture picture) const { return textures[picture]; }
-    Picture getBoardPicture() const { return boardPicture; }
-    Picture getRiddlePicture() const { return riddlePicture; }
-    bool zombiePictures() const { return zombiePicturesOn; }
-    bool pyramidPictures() const { return pyramidPicturesOn; }
-    // Of the room last examined, or of room r.
-    int getSelectedDisc() const { return selectedDisc[room]; }
-    int getDiscTurns(int i) const { return discTurns[room][i]; }
-    int getDiscTurns(int r, int i) const { return discTurns[r][i]; }
-    int getShownTurns(int i) const { return shownTurns[i]; }
-    bool isPanelShown() const { return panelShown; }
-    bool isSolved(int r) const { return solved[r]; }
-    bool isRiddleSolved(int k) const { return riddleSolved[k - 1]; }
-    int getCurrentRiddle() const { return currentRiddle; }
-    int getRoom() const { return room; }
-    bool hasEnded() const { return ended; }
-    bool isDaysLater() const { return daysLater; }
-    bool isNewsStopped() const { return newsStopped; }
-    bool isTimeUp() const { return timeUp; }
-    unsigned getLastUpdate() const { return lastUpdate; }
-    unsigned getPlayedTime() const { return played; }
-    // Milliseconds of play left before the time limit: only time with the game active counts.
-    unsigned timeLeft() const { return played >= TIME_LIMIT ? 0 : TIME_LIMIT - played; }
-    iText* getPanelText() const { return panelText; }
-    unsigned getKeyTime() const { return keyTime; }
-    Vector getLightHome(int i) const { return lightHomes[i]; }
-    bool isBackgroundSoundOn() const { return backgroundSwitch.on; }
-    bool isNewsSoundOn() const { return newsSwitch.on; }
-    bool isGameOverSoundOn() const { return gameOverSwitch.on; }
-    bool isLeftSoundOn() const { return leftSwitch.on; }
-    bool isRightSoundOn() const { return rightSwitch.on; }
-    bool isExitLightOn() const { return exitLightSwitch.on; }
+    // Tests and the bench read the game's state through the probe, never the game itself.
+    friend class DesignProbe;
 };

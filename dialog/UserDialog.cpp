@@ -3,6 +3,7 @@
 #include "core/Error.h"
 #include "dialog/DialogView.h"
 #include "dialog/Settings.h"
+#include "dialog/UserDialogSeam.h"
 #include "platform/Events.h"
 #include "platform/MessageBox.h"
 

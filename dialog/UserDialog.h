@@ -69,6 +69,3 @@ bool isDialogEvent(const SDL_Event& event, Uint32 dialogWindowId);
 // file (the default, and every test's) the choices last as long as the process.
 void keepSettingsIn(const std::string& path);
 
-// The directory whose files are offered as sounds: "resources\audio" unless a test points the
-// listing elsewhere (for a name too long to list).
-void setSoundDirectory(const wchar_t* directory);

@@ -136,6 +136,3 @@ enum InputNeeds : int { NEEDS_EVENTS = 0, NEEDS_CONTROLLERS = 1 };
 // Null when the platform cannot be brought up.
 iInputPlatform* CreateInputPlatform(InputNeeds needs);
 
-// Tests replace the platform the components create; null restores the real one.
-using InputPlatformFactory = iInputPlatform* (*)(InputNeeds needs);
-InputPlatformFactory setInputPlatformFactory(InputPlatformFactory factory);

@@ -3,6 +3,7 @@
 // through SDL's game-controller mapping when they have one.
 #include "core/Context.h"
 #include "input/InputPlatform.h"
+#include "input/InputPlatformSeam.h"
 #include "platform/Events.h"
 
 #include <SDL.h>

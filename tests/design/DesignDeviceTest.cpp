@@ -34,17 +34,17 @@ protected:
 };
 
 TEST_F(DesignOnDevicesTest, LightsAndSoundsStartAsBuilt) {
-    iText* const background = watch(design->getBackgroundSound());
-    iText* const news = watch(design->getNewsSound());
-    iText* const gameOver = watch(design->getGameOverSound());
-    iText* const left = watch(design->getLeftSound());
-    iText* const right = watch(design->getRightSound());
+    iText* const background = watch(probe().getBackgroundSound());
+    iText* const news = watch(probe().getNewsSound());
+    iText* const gameOver = watch(probe().getGameOverSound());
+    iText* const left = watch(probe().getLeftSound());
+    iText* const right = watch(probe().getRightSound());
     frame(clock += 20);
 
-    iLight* const lights[7] = {design->getZombieRoomLight(),  design->getRiddleRoomLight(),
-                               design->getPyramidRoomLight(), design->getExitLight(),
-                               design->getAlarmLight(),       design->getRedLight(),
-                               design->getFlashlight()};
+    iLight* const lights[7] = {probe().getZombieRoomLight(),  probe().getRiddleRoomLight(),
+                               probe().getPyramidRoomLight(), probe().getExitLight(),
+                               probe().getAlarmLight(),       probe().getRedLight(),
+                               probe().getFlashlight()};
     const bool lit[7] = {true, true, true, false, true, false, true};
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(lit[i], lights[i]->isOn()) << "light slot " << i;
@@ -57,26 +57,26 @@ TEST_F(DesignOnDevicesTest, LightsAndSoundsStartAsBuilt) {
 }
 
 TEST_F(DesignOnDevicesTest, EscapeStopsTheLevelAndPlaysTheBroadcastOnce) {
-    iText* const background = watch(design->getBackgroundSound());
-    iText* const news = watch(design->getNewsSound());
-    iText* const gameOver = watch(design->getGameOverSound());
-    iText* const left = watch(design->getLeftSound());
-    iText* const right = watch(design->getRightSound());
+    iText* const background = watch(probe().getBackgroundSound());
+    iText* const news = watch(probe().getNewsSound());
+    iText* const gameOver = watch(probe().getGameOverSound());
+    iText* const left = watch(probe().getLeftSound());
+    iText* const right = watch(probe().getRightSound());
     solvePuzzle(ZOMBIE_SPOT);
     solveRiddles();
     solvePuzzle(PYRAMID_SPOT);
     standAt(EXIT_SPOT);
     frame(clock += 20);
-    EXPECT_TRUE(design->hasEnded());
+    EXPECT_TRUE(probe().hasEnded());
     frame(clock += 20);
-    EXPECT_TRUE(design->getExitLight()->isOn());
+    EXPECT_TRUE(probe().getExitLight()->isOn());
     EXPECT_EQ(L"o", state(left));
     EXPECT_EQ(L"o", state(right));
     EXPECT_EQ(L"+", state(background));
     EXPECT_EQ(L"never played", state(news));
 
     frame(clock += 10000);
-    EXPECT_TRUE(design->isDaysLater());
+    EXPECT_TRUE(probe().isDaysLater());
     EXPECT_EQ(L"o", state(background));
     EXPECT_EQ(L"+", state(news));
     frame(clock += 22701);
@@ -90,19 +90,19 @@ TEST_F(DesignOnDevicesTest, EscapeStopsTheLevelAndPlaysTheBroadcastOnce) {
     frame(clock += 20);
     EXPECT_EQ(L"never played", state(gameOver));
     EXPECT_EQ(L"o", state(background));
-    EXPECT_TRUE(design->getExitLight()->isOn());
+    EXPECT_TRUE(probe().getExitLight()->isOn());
 }
 
 TEST_F(DesignOnDevicesTest, GameOverSwitchesOnceAlsoAfterAReconfiguration) {
-    iText* const background = watch(design->getBackgroundSound());
-    iText* const gameOver = watch(design->getGameOverSound());
-    iText* const left = watch(design->getLeftSound());
-    iText* const right = watch(design->getRightSound());
+    iText* const background = watch(probe().getBackgroundSound());
+    iText* const gameOver = watch(probe().getGameOverSound());
+    iText* const left = watch(probe().getLeftSound());
+    iText* const right = watch(probe().getRightSound());
     frame(clock);
     frame(clock = 1000 + TIME_LIMIT);
-    EXPECT_TRUE(design->isTimeUp());
+    EXPECT_TRUE(probe().isTimeUp());
     frame(clock += 20);
-    EXPECT_TRUE(design->getExitLight()->isOn());
+    EXPECT_TRUE(probe().getExitLight()->isOn());
     EXPECT_EQ(L"+", state(gameOver));
     EXPECT_EQ(L"o", state(background));
     EXPECT_EQ(L"o", state(left));
@@ -113,9 +113,9 @@ TEST_F(DesignOnDevicesTest, GameOverSwitchesOnceAlsoAfterAReconfiguration) {
         design->reset(clock += step);
         frame(clock += 20);
         frame(clock += 600);
-        EXPECT_TRUE(design->isTimeUp());
+        EXPECT_TRUE(probe().isTimeUp());
         EXPECT_TRUE(context->cameraLocked());
-        EXPECT_TRUE(design->getExitLight()->isOn());
+        EXPECT_TRUE(probe().getExitLight()->isOn());
         EXPECT_EQ(L"+", state(gameOver));
         EXPECT_EQ(L"o", state(background));
         EXPECT_EQ(L"o", state(left));
@@ -123,7 +123,7 @@ TEST_F(DesignOnDevicesTest, GameOverSwitchesOnceAlsoAfterAReconfiguration) {
 }
 
 TEST_F(DesignOnDevicesTest, AlarmBlinksAndPausesAfterKeys) {
-    iLight* const alarm = design->getAlarmLight();
+    iLight* const alarm = probe().getAlarmLight();
     std::vector<unsigned> switches;
     bool on = false;
     for (unsigned t = 1000; t <= 4000; t += 10) {
@@ -154,7 +154,7 @@ TEST_F(DesignOnDevicesTest, AlarmBlinksAndPausesAfterKeys) {
 }
 
 TEST_F(DesignOnDevicesTest, FlashlightSwitchesWithItsKey) {
-    iLight* const flashlight = design->getFlashlight();
+    iLight* const flashlight = probe().getFlashlight();
     frame(clock += 20);
     ASSERT_TRUE(flashlight->isOn());
     press(FLASHLIGHT, 600);
@@ -168,9 +168,9 @@ TEST_F(DesignOnDevicesTest, FlashlightSwitchesWithItsKey) {
 // An ending that comes within 500 ms of a reactivation finds the sounds and lights refusing their
 // toggles: it switches them once they let it.
 TEST_F(DesignOnDevicesTest, AnEscapeJustAfterAReactivationSwitchesOnceTheGuardsLetIt) {
-    iText* const left = watch(design->getLeftSound());
-    iText* const right = watch(design->getRightSound());
-    iText* const background = watch(design->getBackgroundSound());
+    iText* const left = watch(probe().getLeftSound());
+    iText* const right = watch(probe().getRightSound());
+    iText* const background = watch(probe().getBackgroundSound());
     solvePuzzle(ZOMBIE_SPOT);
     solveRiddles();
     solvePuzzle(PYRAMID_SPOT);
@@ -179,36 +179,36 @@ TEST_F(DesignOnDevicesTest, AnEscapeJustAfterAReactivationSwitchesOnceTheGuardsL
     const unsigned back = clock += 20;
     reactivate(back);
     frame(clock += 100);
-    ASSERT_TRUE(design->hasEnded());
+    ASSERT_TRUE(probe().hasEnded());
     frame(clock += 20);
     EXPECT_EQ(L"+", state(left)) << "not yet: the guard refuses the stop";
-    EXPECT_FALSE(design->getExitLight()->isOn());
+    EXPECT_FALSE(probe().getExitLight()->isOn());
     while (clock < back + 700)
         frame(clock += 20);
     EXPECT_EQ(L"o", state(left));
     EXPECT_EQ(L"o", state(right));
     EXPECT_EQ(L"+", state(background));
-    EXPECT_TRUE(design->getExitLight()->isOn());
-    EXPECT_FALSE(design->isLeftSoundOn());
-    EXPECT_TRUE(design->isExitLightOn());
+    EXPECT_TRUE(probe().getExitLight()->isOn());
+    EXPECT_FALSE(probe().isLeftSoundOn());
+    EXPECT_TRUE(probe().isExitLightOn());
 }
 
 TEST_F(DesignOnDevicesTest, AGameOverJustAfterAReactivationSwitchesOnceTheGuardsLetIt) {
-    iText* const gameOver = watch(design->getGameOverSound());
-    iText* const background = watch(design->getBackgroundSound());
+    iText* const gameOver = watch(probe().getGameOverSound());
+    iText* const background = watch(probe().getBackgroundSound());
     frame(clock);
     const unsigned back = clock = 1000 + TIME_LIMIT - 50;
     frame(back);
     reactivate(back);
     frame(clock = back + 50);
-    ASSERT_TRUE(design->isTimeUp());
+    ASSERT_TRUE(probe().isTimeUp());
     frame(clock += 20);
     EXPECT_NE(L"+", state(gameOver));
     while (clock < back + 700)
         frame(clock += 20);
     EXPECT_EQ(L"+", state(gameOver));
     EXPECT_EQ(L"o", state(background));
-    EXPECT_TRUE(design->getExitLight()->isOn());
+    EXPECT_TRUE(probe().getExitLight()->isOn());
 }
 
 // The game's pictures and level as the build made them, beside the test: what the player sees.
@@ -272,7 +272,7 @@ TEST_F(DesignOnScreenTest, SolvingThePyramidRoomLeavesTheZombiePuzzleAsItWas) {
     press(EXAMINE);
 
     solvePuzzle(PYRAMID_SPOT);
-    ASSERT_TRUE(design->isSolved(PYRAMID_ROOM));
+    ASSERT_TRUE(probe().isSolved(PYRAMID_ROOM));
     standAt(ZOMBIE_SPOT);
     press(EXAMINE);
     const Shot again = draw("zombie-puzzle-again");
@@ -312,7 +312,7 @@ TEST_F(DesignOnScreenTest, AfterRebindingRotateToGThePanelReadsG) {
     ASSERT_NE(std::wstring::npos, expected.find(line));
     expected.replace(expected.find(line), line.size(), L"Rotate puzzle section: G");
 
-    iText* const panel = design->getPanelText();
+    iText* const panel = probe().getPanelText();
     panel->set(expected.c_str());
     EXPECT_EQ(0, differing(rebound, draw("panel-expected", true), 0));
     panel->set(asBuilt.c_str());

@@ -3,6 +3,7 @@
 // places. Without devices nothing draws and no light reaches a device; with devices (a window,
 // the display on it and the sound card on OpenAL's null output) the lights and sounds switch for
 // real and report their state.
+#include "design/DesignProbe.h"
 #include "design/FrameRun.h"
 #include "design/GameDesign.h"
 #include "platform/MessageBoxSeam.h"
@@ -123,6 +124,8 @@ protected:
     iAudio* audio = nullptr;
     iHUD* hud = nullptr;
     Design* design = nullptr;
+    // What the tests read of the game.
+    DesignProbe probe() const { return DesignProbe(*design); }
     unsigned clock = 1000;
     unsigned viewClock = 0;
 
@@ -198,7 +201,7 @@ protected:
     // Walks straight to the spot (the camera must be free, as it is while exploring).
     void standAt(const Vector& spot) {
         ASSERT_FALSE(context->cameraLocked());
-        iCamera* const camera = design->getCamera();
+        iCamera* const camera = probe().getCamera();
         const Vector p = camera->position();
         camera->translate(spot.x - p.x, 0, spot.z - p.z);
         publish();
@@ -287,14 +290,14 @@ protected:
         frame(clock);
     }
 
-    Vector position() const { return design->getCamera()->position(); }
+    Vector position() const { return probe().getCamera()->position(); }
     Vector heading() const { return context->getVector(CameraHeading); }
 
     // Turns the selected disc back to zero quarter turns, selecting it first.
     void turnHome(int disc) {
-        while (design->getSelectedDisc() != disc)
+        while (probe().getSelectedDisc() != disc)
             press(SELECT);
-        while (design->getDiscTurns(disc) != 0)
+        while (probe().getDiscTurns(disc) != 0)
             press(ROTATE);
     }
 
@@ -302,9 +305,9 @@ protected:
     void solvePuzzle(const Vector& spot) {
         standAt(spot);
         press(EXAMINE);
-        ASSERT_TRUE(design->isPanelShown());
-        if (design->getDiscTurns(0) == 0 && design->getDiscTurns(1) == 0 &&
-            design->getDiscTurns(2) == 0) {
+        ASSERT_TRUE(probe().isPanelShown());
+        if (probe().getDiscTurns(0) == 0 && probe().getDiscTurns(1) == 0 &&
+            probe().getDiscTurns(2) == 0) {
             for (int i = 0; i < 4; ++i) // a full turn of the outer disc also solves it
                 press(ROTATE);
         }
@@ -321,7 +324,7 @@ protected:
         solvePuzzle(PYRAMID_SPOT);
         standAt(EXIT_SPOT);
         frame(clock += 20);
-        ASSERT_TRUE(design->hasEnded());
+        ASSERT_TRUE(probe().hasEnded());
     }
 
     void solveRiddles() {
@@ -335,6 +338,6 @@ protected:
     }
 
     std::wstring textureFile(Picture picture) const {
-        return design->getTexture(picture) ? design->getTexture(picture)->file() : L"";
+        return probe().getTexture(picture) ? probe().getTexture(picture)->file() : L"";
     }
 };

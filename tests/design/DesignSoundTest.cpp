@@ -55,7 +55,7 @@ TEST_F(DesignHeardTest, TheBroadcastStopsAfterEachEscape) {
         }
         escape();
         frame(clock += DAYS_LATER_DELAY);
-        ASSERT_TRUE(design->isDaysLater());
+        ASSERT_TRUE(probe().isDaysLater());
         const unsigned picture = clock;
         on[run] = now();
         live(400);

@@ -7,9 +7,9 @@ namespace {
 
 TEST_F(DesignTest, InitializeFillsTheCoordinatorsInOrder) {
     ASSERT_EQ(6, scene->objectCount());
-    iObject* const objects[6] = {design->getBoard(),       design->getDisc(0),
-                                 design->getDisc(1),       design->getDisc(2),
-                                 design->getSolvedPlate(), design->getRiddlePlate()};
+    iObject* const objects[6] = {probe().getBoard(),       probe().getDisc(0),
+                                 probe().getDisc(1),       probe().getDisc(2),
+                                 probe().getSolvedPlate(), probe().getRiddlePlate()};
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(objects[i], scene->objectAt(i)) << "object slot " << i;
         ASSERT_NE(nullptr, objects[i]);
@@ -21,13 +21,13 @@ TEST_F(DesignTest, InitializeFillsTheCoordinatorsInOrder) {
     ASSERT_EQ(6, scene->textureCount());
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(std::wstring(L"resources\\textures\\") + files[i], scene->textureAt(i)->file());
-    EXPECT_EQ(scene->textureAt(3), design->getTexture(BLACK_BACKGROUND));
+    EXPECT_EQ(scene->textureAt(3), probe().getTexture(BLACK_BACKGROUND));
 
     ASSERT_EQ(7, lighting->lightCount());
-    iLight* const lights[7] = {design->getZombieRoomLight(),  design->getRiddleRoomLight(),
-                               design->getPyramidRoomLight(), design->getExitLight(),
-                               design->getAlarmLight(),       design->getRedLight(),
-                               design->getFlashlight()};
+    iLight* const lights[7] = {probe().getZombieRoomLight(),  probe().getRiddleRoomLight(),
+                               probe().getPyramidRoomLight(), probe().getExitLight(),
+                               probe().getAlarmLight(),       probe().getRedLight(),
+                               probe().getFlashlight()};
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(lights[i], lighting->lightAt(i)) << "light slot " << i;
     EXPECT_VECTOR_NEAR(Vector(205, 95, 69), lights[0]->position(), 1e-4);
@@ -41,9 +41,9 @@ TEST_F(DesignTest, InitializeFillsTheCoordinatorsInOrder) {
     EXPECT_FLOAT_EQ(300, lights[3]->range());
     EXPECT_FLOAT_EQ(40, lights[4]->range());
 
-    iSound* const sounds[5] = {design->getBackgroundSound(), design->getNewsSound(),
-                               design->getGameOverSound(), design->getLeftSound(),
-                               design->getRightSound()};
+    iSound* const sounds[5] = {probe().getBackgroundSound(), probe().getNewsSound(),
+                               probe().getGameOverSound(), probe().getLeftSound(),
+                               probe().getRightSound()};
     const wchar_t* const soundFiles[5] = {L"background.wav", L"Brisken_zombie_news_slower.wav",
                                           L"gameover.wav", L"tolmer__rip_tear_FLESH_.wav",
                                           L"mallowby__Zombieme.wav"};
@@ -127,32 +127,32 @@ TEST_F(DesignTest, ExaminingTheZombieRoomShufflesAndShowsThePuzzle) {
 
     press(EXAMINE);
     EXPECT_TRUE(context->cameraLocked());
-    EXPECT_TRUE(design->isPanelShown());
+    EXPECT_TRUE(probe().isPanelShown());
     for (int d = 0; d < 3; ++d)
-        EXPECT_EQ(expected[d], design->getDiscTurns(d)) << "disc " << d;
-    EXPECT_VECTOR_NEAR(ahead(p, h, 47), design->getBoard()->position(), 1e-3);
-    EXPECT_VECTOR_NEAR(ahead(p, h, 40), design->getDisc(0)->position(), 1e-3);
-    EXPECT_VECTOR_NEAR(ahead(p, h, 39), design->getDisc(1)->position(), 1e-3);
-    EXPECT_VECTOR_NEAR(ahead(p, h, 38), design->getDisc(2)->position(), 1e-3);
+        EXPECT_EQ(expected[d], probe().getDiscTurns(d)) << "disc " << d;
+    EXPECT_VECTOR_NEAR(ahead(p, h, 47), probe().getBoard()->position(), 1e-3);
+    EXPECT_VECTOR_NEAR(ahead(p, h, 40), probe().getDisc(0)->position(), 1e-3);
+    EXPECT_VECTOR_NEAR(ahead(p, h, 39), probe().getDisc(1)->position(), 1e-3);
+    EXPECT_VECTOR_NEAR(ahead(p, h, 38), probe().getDisc(2)->position(), 1e-3);
     // The room light stands between the player and the picture.
-    EXPECT_VECTOR_NEAR(ahead(p, h, 7), design->getZombieRoomLight()->position(), 1e-3);
+    EXPECT_VECTOR_NEAR(ahead(p, h, 7), probe().getZombieRoomLight()->position(), 1e-3);
 
     // Within the key gap a second press is ignored.
     press(EXAMINE, 150);
-    EXPECT_TRUE(design->isPanelShown());
+    EXPECT_TRUE(probe().isPanelShown());
 
     press(EXAMINE);
     EXPECT_FALSE(context->cameraLocked());
-    EXPECT_FALSE(design->isPanelShown());
-    EXPECT_VECTOR_NEAR(raised(ahead(p, h, 47)), design->getBoard()->position(), 1e-3);
+    EXPECT_FALSE(probe().isPanelShown());
+    EXPECT_VECTOR_NEAR(raised(ahead(p, h, 47)), probe().getBoard()->position(), 1e-3);
     for (int d = 0; d < 3; ++d)
-        EXPECT_NEAR(p.y + 500, design->getDisc(d)->position().y, 1e-3);
-    EXPECT_VECTOR_NEAR(Vector(205, 95, 69), design->getZombieRoomLight()->position(), 1e-3);
+        EXPECT_NEAR(p.y + 500, probe().getDisc(d)->position().y, 1e-3);
+    EXPECT_VECTOR_NEAR(Vector(205, 95, 69), probe().getZombieRoomLight()->position(), 1e-3);
 
     // A later visit does not shuffle again.
     press(EXAMINE);
     for (int d = 0; d < 3; ++d)
-        EXPECT_EQ(expected[d], design->getDiscTurns(d));
+        EXPECT_EQ(expected[d], probe().getDiscTurns(d));
 }
 
 TEST_F(DesignTest, TheExamineHintShowsWhereExaminingWorksWithNothingUp) {
@@ -182,20 +182,20 @@ TEST_F(DesignTest, TheExamineHintShowsWhereExaminingWorksWithNothingUp) {
 TEST_F(DesignTest, SelectCyclesAndRotateKeepsTheKeyGap) {
     standAt(ZOMBIE_SPOT);
     press(EXAMINE);
-    const int turns = design->getDiscTurns(0);
+    const int turns = probe().getDiscTurns(0);
 
-    std::vector<int> selected{design->getSelectedDisc()};
+    std::vector<int> selected{probe().getSelectedDisc()};
     for (int i = 0; i < 3; ++i) {
         press(SELECT);
-        selected.push_back(design->getSelectedDisc());
+        selected.push_back(probe().getSelectedDisc());
     }
     EXPECT_EQ((std::vector<int>{0, 1, 2, 0}), selected);
 
     press(ROTATE);
     press(ROTATE, 150);
-    EXPECT_EQ((turns + 1) % 4, design->getDiscTurns(0));
+    EXPECT_EQ((turns + 1) % 4, probe().getDiscTurns(0));
     press(ROTATE, 200);
-    EXPECT_EQ((turns + 2) % 4, design->getDiscTurns(0));
+    EXPECT_EQ((turns + 2) % 4, probe().getDiscTurns(0));
 }
 
 TEST_F(DesignTest, SolvingShowsTheWholePictureAndStopsTheDiscs) {
@@ -204,55 +204,55 @@ TEST_F(DesignTest, SolvingShowsTheWholePictureAndStopsTheDiscs) {
     turn(-300);
     const Vector p = position();
     const Vector h = heading();
-    const Matrix upright = design->getDisc(1)->rotation();
+    const Matrix upright = probe().getDisc(1)->rotation();
     press(EXAMINE);
 
-    for (int d = 0; d < 3 && !design->isSolved(ZOMBIE_ROOM); ++d)
+    for (int d = 0; d < 3 && !probe().isSolved(ZOMBIE_ROOM); ++d)
         turnHome(d);
-    ASSERT_TRUE(design->isSolved(ZOMBIE_ROOM));
-    EXPECT_VECTOR_NEAR(ahead(p, h, 40), design->getSolvedPlate()->position(), 1e-3);
+    ASSERT_TRUE(probe().isSolved(ZOMBIE_ROOM));
+    EXPECT_VECTOR_NEAR(ahead(p, h, 40), probe().getSolvedPlate()->position(), 1e-3);
     for (int d = 0; d < 3; ++d)
-        EXPECT_NEAR(p.y + 500, design->getDisc(d)->position().y, 1e-3);
+        EXPECT_NEAR(p.y + 500, probe().getDisc(d)->position().y, 1e-3);
     // Back at zero turns the disc stands as it was made.
-    const Matrix now = design->getDisc(1)->rotation();
+    const Matrix now = probe().getDisc(1)->rotation();
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
             EXPECT_NEAR(upright.m[r][c], now.m[r][c], 1e-4);
 
     press(ROTATE);
     for (int d = 0; d < 3; ++d)
-        EXPECT_EQ(0, design->getDiscTurns(d));
+        EXPECT_EQ(0, probe().getDiscTurns(d));
 
     // Put away and brought back, the solved picture comes with the board.
     press(EXAMINE);
     EXPECT_FALSE(context->cameraLocked());
-    EXPECT_NEAR(p.y + 500, design->getSolvedPlate()->position().y, 1e-3);
+    EXPECT_NEAR(p.y + 500, probe().getSolvedPlate()->position().y, 1e-3);
     press(EXAMINE);
-    EXPECT_VECTOR_NEAR(ahead(p, h, 40), design->getSolvedPlate()->position(), 1e-3);
-    EXPECT_VECTOR_NEAR(ahead(p, h, 47), design->getBoard()->position(), 1e-3);
+    EXPECT_VECTOR_NEAR(ahead(p, h, 40), probe().getSolvedPlate()->position(), 1e-3);
+    EXPECT_VECTOR_NEAR(ahead(p, h, 47), probe().getBoard()->position(), 1e-3);
 }
 
 TEST_F(DesignTest, ThePyramidRoomSwapsThePicturesAndBack) {
     standAt(PYRAMID_SPOT);
     press(EXAMINE);
-    EXPECT_TRUE(design->pyramidPictures());
-    EXPECT_FALSE(design->zombiePictures());
-    EXPECT_EQ(2, design->getRoom());
+    EXPECT_TRUE(probe().pyramidPictures());
+    EXPECT_FALSE(probe().zombiePictures());
+    EXPECT_EQ(2, probe().getRoom());
     const std::wstring pyramid = L"resources\\textures\\pyramid.bmp";
     EXPECT_EQ(pyramid, textureFile(PYRAMID_1));
-    EXPECT_EQ(design->getTexture(PYRAMID_1),
-              static_cast<Object*>(design->getDisc(0))->getTexture());
-    EXPECT_EQ(design->getTexture(SOLUTION_2),
-              static_cast<Object*>(design->getSolvedPlate())->getTexture());
-    EXPECT_VECTOR_NEAR(ahead(position(), heading(), 7), design->getPyramidRoomLight()->position(),
+    EXPECT_EQ(probe().getTexture(PYRAMID_1),
+              static_cast<Object*>(probe().getDisc(0))->getTexture());
+    EXPECT_EQ(probe().getTexture(SOLUTION_2),
+              static_cast<Object*>(probe().getSolvedPlate())->getTexture());
+    EXPECT_VECTOR_NEAR(ahead(position(), heading(), 7), probe().getPyramidRoomLight()->position(),
                        1e-3);
     press(EXAMINE);
-    EXPECT_VECTOR_NEAR(Vector(1185, 95, 1887), design->getPyramidRoomLight()->position(), 1e-3);
+    EXPECT_VECTOR_NEAR(Vector(1185, 95, 1887), probe().getPyramidRoomLight()->position(), 1e-3);
 
     standAt(ZOMBIE_SPOT);
     press(EXAMINE);
-    EXPECT_TRUE(design->zombiePictures());
-    EXPECT_EQ(design->getTexture(ZOMBIE_3), static_cast<Object*>(design->getDisc(2))->getTexture());
+    EXPECT_TRUE(probe().zombiePictures());
+    EXPECT_EQ(probe().getTexture(ZOMBIE_3), static_cast<Object*>(probe().getDisc(2))->getTexture());
 }
 
 TEST_F(DesignTest, RiddlesTakeOnlyTheirAnswer) {
@@ -261,49 +261,49 @@ TEST_F(DesignTest, RiddlesTakeOnlyTheirAnswer) {
     const Vector h = heading();
     press(EXAMINE);
     EXPECT_TRUE(context->cameraLocked());
-    EXPECT_EQ(1, design->getCurrentRiddle());
-    EXPECT_EQ(RIDDLE_1, design->getRiddlePicture());
-    EXPECT_VECTOR_NEAR(ahead(p, h, 47), design->getBoard()->position(), 1e-3);
-    EXPECT_VECTOR_NEAR(ahead(p, h, 40), design->getRiddlePlate()->position(), 1e-3);
+    EXPECT_EQ(1, probe().getCurrentRiddle());
+    EXPECT_EQ(RIDDLE_1, probe().getRiddlePicture());
+    EXPECT_VECTOR_NEAR(ahead(p, h, 47), probe().getBoard()->position(), 1e-3);
+    EXPECT_VECTOR_NEAR(ahead(p, h, 40), probe().getRiddlePlate()->position(), 1e-3);
     // The room light comes to 40 units behind the player.
-    EXPECT_VECTOR_NEAR(ahead(p, h, -40), design->getRiddleRoomLight()->position(), 1e-3);
+    EXPECT_VECTOR_NEAR(ahead(p, h, -40), probe().getRiddleRoomLight()->position(), 1e-3);
 
     for (int wrong : {ANSWER_1, ANSWER_3}) {
         press(wrong, 20);
-        EXPECT_EQ(1, design->getCurrentRiddle());
-        EXPECT_FALSE(design->isRiddleSolved(1));
+        EXPECT_EQ(1, probe().getCurrentRiddle());
+        EXPECT_FALSE(probe().isRiddleSolved(1));
     }
     // Answers need no key gap.
     press(ANSWER_2, 20);
-    EXPECT_TRUE(design->isRiddleSolved(1));
-    EXPECT_EQ(2, design->getCurrentRiddle());
-    EXPECT_EQ(RIDDLE_2, design->getRiddlePicture());
-    EXPECT_TRUE(design->isPanelShown());
+    EXPECT_TRUE(probe().isRiddleSolved(1));
+    EXPECT_EQ(2, probe().getCurrentRiddle());
+    EXPECT_EQ(RIDDLE_2, probe().getRiddlePicture());
+    EXPECT_TRUE(probe().isPanelShown());
     EXPECT_TRUE(context->cameraLocked());
-    EXPECT_VECTOR_NEAR(ahead(p, h, 40), design->getRiddlePlate()->position(), 1e-3);
+    EXPECT_VECTOR_NEAR(ahead(p, h, 40), probe().getRiddlePlate()->position(), 1e-3);
 
     press(ANSWER_2, 20);
-    EXPECT_EQ(2, design->getCurrentRiddle());
+    EXPECT_EQ(2, probe().getCurrentRiddle());
     press(ANSWER_1, 20);
-    EXPECT_EQ(3, design->getCurrentRiddle());
-    EXPECT_EQ(RIDDLE_3, design->getRiddlePicture());
-    EXPECT_FALSE(design->isSolved(RIDDLE_ROOM));
+    EXPECT_EQ(3, probe().getCurrentRiddle());
+    EXPECT_EQ(RIDDLE_3, probe().getRiddlePicture());
+    EXPECT_FALSE(probe().isSolved(RIDDLE_ROOM));
     press(ANSWER_3, 20);
-    EXPECT_EQ(4, design->getCurrentRiddle());
-    EXPECT_EQ(RIDDLE_U, design->getRiddlePicture());
+    EXPECT_EQ(4, probe().getCurrentRiddle());
+    EXPECT_EQ(RIDDLE_U, probe().getRiddlePicture());
     EXPECT_EQ(L"resources\\textures\\riddleu.bmp", textureFile(RIDDLE_U));
-    EXPECT_EQ(design->getTexture(RIDDLE_U),
-              static_cast<Object*>(design->getRiddlePlate())->getTexture());
-    EXPECT_TRUE(design->isSolved(RIDDLE_ROOM));
+    EXPECT_EQ(probe().getTexture(RIDDLE_U),
+              static_cast<Object*>(probe().getRiddlePlate())->getTexture());
+    EXPECT_TRUE(probe().isSolved(RIDDLE_ROOM));
 
     // Put away, the light stays to light the room for the next showing.
     press(EXAMINE);
     EXPECT_FALSE(context->cameraLocked());
-    EXPECT_NEAR(p.y + 500, design->getRiddlePlate()->position().y, 1e-3);
-    EXPECT_VECTOR_NEAR(ahead(p, h, -40), design->getRiddleRoomLight()->position(), 1e-3);
+    EXPECT_NEAR(p.y + 500, probe().getRiddlePlate()->position().y, 1e-3);
+    EXPECT_VECTOR_NEAR(ahead(p, h, -40), probe().getRiddleRoomLight()->position(), 1e-3);
     standAt(Vector(RIDDLE_SPOT.x + 20, 90, RIDDLE_SPOT.z + 10));
     press(EXAMINE);
-    EXPECT_VECTOR_NEAR(ahead(p, h, -40), design->getRiddleRoomLight()->position(), 1e-3);
+    EXPECT_VECTOR_NEAR(ahead(p, h, -40), probe().getRiddleRoomLight()->position(), 1e-3);
 }
 
 TEST_F(DesignTest, ShowingPicturesOverAndOverKeepsOneTexturePerPicture) {
@@ -343,15 +343,15 @@ TEST_F(DesignTest, ShowingPicturesOverAndOverKeepsOneTexturePerPicture) {
 TEST_F(DesignTest, TheExitNeedsAllThreeRooms) {
     solvePuzzle(ZOMBIE_SPOT);
     solveRiddles();
-    ASSERT_TRUE(design->isSolved(ZOMBIE_ROOM));
-    ASSERT_TRUE(design->isSolved(RIDDLE_ROOM));
+    ASSERT_TRUE(probe().isSolved(ZOMBIE_ROOM));
+    ASSERT_TRUE(probe().isSolved(RIDDLE_ROOM));
     standAt(EXIT_SPOT);
     press(EXAMINE); // outside every room: nothing but the key time
     for (int i = 0; i < 5; ++i)
         frame(clock += 20);
-    EXPECT_FALSE(design->hasEnded());
+    EXPECT_FALSE(probe().hasEnded());
     EXPECT_FALSE(context->cameraLocked());
-    EXPECT_EQ(BLACK_BACKGROUND, design->getBoardPicture());
+    EXPECT_EQ(BLACK_BACKGROUND, probe().getBoardPicture());
 
     solvePuzzle(PYRAMID_SPOT);
     standAt(EXIT_SPOT);
@@ -360,88 +360,88 @@ TEST_F(DesignTest, TheExitNeedsAllThreeRooms) {
     const Vector h = heading();
     const unsigned escape = clock += 20;
     frame(escape);
-    EXPECT_TRUE(design->hasEnded());
+    EXPECT_TRUE(probe().hasEnded());
     EXPECT_TRUE(context->cameraLocked());
-    EXPECT_EQ(END, design->getBoardPicture());
-    EXPECT_EQ(design->getTexture(END), static_cast<Object*>(design->getBoard())->getTexture());
-    EXPECT_FALSE(design->isLeftSoundOn());
-    EXPECT_FALSE(design->isRightSoundOn());
-    EXPECT_TRUE(design->isBackgroundSoundOn());
+    EXPECT_EQ(END, probe().getBoardPicture());
+    EXPECT_EQ(probe().getTexture(END), static_cast<Object*>(probe().getBoard())->getTexture());
+    EXPECT_FALSE(probe().isLeftSoundOn());
+    EXPECT_FALSE(probe().isRightSoundOn());
+    EXPECT_TRUE(probe().isBackgroundSoundOn());
     // The picture faces the player 47 units ahead, lit from 40 units behind.
-    EXPECT_VECTOR_NEAR(ahead(p, h, 47), design->getBoard()->position(), 1e-3);
-    EXPECT_VECTOR_NEAR(-1.0f * h, design->getBoard()->orientation('z'), 1e-4);
-    EXPECT_VECTOR_NEAR(ahead(p, h, -40), design->getExitLight()->position(), 1e-3);
-    EXPECT_TRUE(design->isExitLightOn());
+    EXPECT_VECTOR_NEAR(ahead(p, h, 47), probe().getBoard()->position(), 1e-3);
+    EXPECT_VECTOR_NEAR(-1.0f * h, probe().getBoard()->orientation('z'), 1e-4);
+    EXPECT_VECTOR_NEAR(ahead(p, h, -40), probe().getExitLight()->position(), 1e-3);
+    EXPECT_TRUE(probe().isExitLightOn());
 
     // The examine key no longer frees the camera, and it restarts the wait.
     press(EXAMINE, 5000);
     EXPECT_TRUE(context->cameraLocked());
     const unsigned restarted = clock;
     frame(clock = restarted + 9999);
-    EXPECT_FALSE(design->isDaysLater());
+    EXPECT_FALSE(probe().isDaysLater());
     frame(clock = restarted + 10000);
-    EXPECT_TRUE(design->isDaysLater());
-    EXPECT_EQ(DAYS_LATER, design->getBoardPicture());
-    EXPECT_FALSE(design->isBackgroundSoundOn());
-    EXPECT_TRUE(design->isNewsSoundOn());
+    EXPECT_TRUE(probe().isDaysLater());
+    EXPECT_EQ(DAYS_LATER, probe().getBoardPicture());
+    EXPECT_FALSE(probe().isBackgroundSoundOn());
+    EXPECT_TRUE(probe().isNewsSoundOn());
 
     const unsigned second = clock;
     frame(clock = second + 22700);
-    EXPECT_FALSE(design->isNewsStopped());
+    EXPECT_FALSE(probe().isNewsStopped());
     frame(clock = second + 22701);
-    EXPECT_TRUE(design->isNewsStopped());
-    EXPECT_FALSE(design->isNewsSoundOn());
-    EXPECT_EQ(DAYS_LATER, design->getBoardPicture());
+    EXPECT_TRUE(probe().isNewsStopped());
+    EXPECT_FALSE(probe().isNewsSoundOn());
+    EXPECT_EQ(DAYS_LATER, probe().getBoardPicture());
 
     // Escaped, the player is not caught by the time limit any more.
     frame(clock = 1000 + TIME_LIMIT + 1000);
-    EXPECT_FALSE(design->isTimeUp());
-    EXPECT_EQ(DAYS_LATER, design->getBoardPicture());
+    EXPECT_FALSE(probe().isTimeUp());
+    EXPECT_EQ(DAYS_LATER, probe().getBoardPicture());
 }
 
 TEST_F(DesignTest, TimeRunsOutFromTheFirstUpdate) {
     frame(clock); // the first frame starts the clock
     standAt(ZOMBIE_SPOT);
     press(EXAMINE);
-    ASSERT_TRUE(design->isPanelShown());
+    ASSERT_TRUE(probe().isPanelShown());
     const Vector p = position();
     const Vector h = heading();
 
     frame(1000 + TIME_LIMIT - 1);
-    EXPECT_FALSE(design->isTimeUp());
+    EXPECT_FALSE(probe().isTimeUp());
     frame(clock = 1000 + TIME_LIMIT);
-    EXPECT_TRUE(design->isTimeUp());
-    EXPECT_TRUE(design->hasEnded());
+    EXPECT_TRUE(probe().isTimeUp());
+    EXPECT_TRUE(probe().hasEnded());
     EXPECT_TRUE(context->cameraLocked());
-    EXPECT_EQ(GAME_OVER, design->getBoardPicture());
-    EXPECT_VECTOR_NEAR(ahead(p, h, 47), design->getBoard()->position(), 1e-3);
+    EXPECT_EQ(GAME_OVER, probe().getBoardPicture());
+    EXPECT_VECTOR_NEAR(ahead(p, h, 47), probe().getBoard()->position(), 1e-3);
     // The puzzle leaves the game-over picture clear, and its light goes home.
-    EXPECT_FALSE(design->isPanelShown());
+    EXPECT_FALSE(probe().isPanelShown());
     for (int d = 0; d < 3; ++d)
-        EXPECT_VECTOR_NEAR(raised(ahead(p, h, 40 - d)), design->getDisc(d)->position(), 1e-3);
-    EXPECT_VECTOR_NEAR(Vector(205, 95, 69), design->getZombieRoomLight()->position(), 1e-3);
-    EXPECT_TRUE(design->isExitLightOn());
-    EXPECT_TRUE(design->isGameOverSoundOn());
-    EXPECT_FALSE(design->isBackgroundSoundOn());
-    EXPECT_FALSE(design->isLeftSoundOn());
-    EXPECT_FALSE(design->isRightSoundOn());
+        EXPECT_VECTOR_NEAR(raised(ahead(p, h, 40 - d)), probe().getDisc(d)->position(), 1e-3);
+    EXPECT_VECTOR_NEAR(Vector(205, 95, 69), probe().getZombieRoomLight()->position(), 1e-3);
+    EXPECT_TRUE(probe().isExitLightOn());
+    EXPECT_TRUE(probe().isGameOverSoundOn());
+    EXPECT_FALSE(probe().isBackgroundSoundOn());
+    EXPECT_FALSE(probe().isLeftSoundOn());
+    EXPECT_FALSE(probe().isRightSoundOn());
 
     // Examining again keeps the ending and the lock.
     press(EXAMINE, 1000);
     EXPECT_TRUE(context->cameraLocked());
-    EXPECT_EQ(GAME_OVER, design->getBoardPicture());
+    EXPECT_EQ(GAME_OVER, probe().getBoardPicture());
 
     // A reconfiguration does not give the time back, and the ending stays as it was.
     design->reset(clock += 1000);
     EXPECT_FALSE(context->cameraLocked());
-    EXPECT_FALSE(design->isTimeUp());
+    EXPECT_FALSE(probe().isTimeUp());
     frame(clock += 20);
-    EXPECT_TRUE(design->isTimeUp());
+    EXPECT_TRUE(probe().isTimeUp());
     EXPECT_TRUE(context->cameraLocked());
-    EXPECT_TRUE(design->isGameOverSoundOn());
-    EXPECT_FALSE(design->isBackgroundSoundOn());
+    EXPECT_TRUE(probe().isGameOverSoundOn());
+    EXPECT_FALSE(probe().isBackgroundSoundOn());
     frame(clock += 1000);
-    EXPECT_TRUE(design->isExitLightOn());
+    EXPECT_TRUE(probe().isExitLightOn());
 }
 
 TEST_F(DesignTest, ResetRestartsThePuzzlesButNotTheClock) {
@@ -453,43 +453,43 @@ TEST_F(DesignTest, ResetRestartsThePuzzlesButNotTheClock) {
 
     design->reset(clock += 100000);
     EXPECT_FALSE(context->cameraLocked());
-    EXPECT_FALSE(design->isPanelShown());
-    EXPECT_GE(design->getBoard()->position().y, p.y + 500);
-    EXPECT_GE(design->getDisc(0)->position().y, p.y + 500);
+    EXPECT_FALSE(probe().isPanelShown());
+    EXPECT_GE(probe().getBoard()->position().y, p.y + 500);
+    EXPECT_GE(probe().getDisc(0)->position().y, p.y + 500);
     // The room light went home with the picture.
-    EXPECT_VECTOR_NEAR(Vector(205, 95, 69), design->getZombieRoomLight()->position(), 1e-3);
+    EXPECT_VECTOR_NEAR(Vector(205, 95, 69), probe().getZombieRoomLight()->position(), 1e-3);
     // The time played is kept; the 100 s in the dialog do not count.
-    EXPECT_EQ(250u, design->getPlayedTime());
+    EXPECT_EQ(250u, probe().getPlayedTime());
 
     // The next examination deals afresh and shows the puzzle as before.
     press(EXAMINE);
-    EXPECT_TRUE(design->isPanelShown());
-    EXPECT_VECTOR_NEAR(ahead(p, h, 47), design->getBoard()->position(), 1e-3);
-    EXPECT_VECTOR_NEAR(ahead(p, h, 40), design->getDisc(0)->position(), 1e-3);
-    EXPECT_VECTOR_NEAR(ahead(p, h, 7), design->getZombieRoomLight()->position(), 1e-3);
+    EXPECT_TRUE(probe().isPanelShown());
+    EXPECT_VECTOR_NEAR(ahead(p, h, 47), probe().getBoard()->position(), 1e-3);
+    EXPECT_VECTOR_NEAR(ahead(p, h, 40), probe().getDisc(0)->position(), 1e-3);
+    EXPECT_VECTOR_NEAR(ahead(p, h, 7), probe().getZombieRoomLight()->position(), 1e-3);
 
     frame(1000 + 100000 + TIME_LIMIT - 1);
-    EXPECT_FALSE(design->isTimeUp());
+    EXPECT_FALSE(probe().isTimeUp());
     frame(1000 + 100000 + TIME_LIMIT);
-    EXPECT_TRUE(design->isTimeUp());
+    EXPECT_TRUE(probe().isTimeUp());
 }
 
 TEST_F(DesignTest, AfterAnEscapeAReconfigurationMakesThePuzzlesPlayableAgain) {
-    const Matrix upright = design->getBoard()->rotation();
+    const Matrix upright = probe().getBoard()->rotation();
     solvePuzzle(ZOMBIE_SPOT);
     solveRiddles();
     solvePuzzle(PYRAMID_SPOT);
     standAt(EXIT_SPOT);
     frame(clock += 20);
-    ASSERT_TRUE(design->hasEnded());
+    ASSERT_TRUE(probe().hasEnded());
 
     design->reset(clock += 1000);
     EXPECT_FALSE(context->cameraLocked());
-    EXPECT_FALSE(design->hasEnded());
+    EXPECT_FALSE(probe().hasEnded());
     for (int r = 0; r < 3; ++r)
-        EXPECT_FALSE(design->isSolved(r));
+        EXPECT_FALSE(probe().isSolved(r));
     // The board stands as it was made, no longer turned to the player of the ending.
-    const Matrix board = design->getBoard()->rotation();
+    const Matrix board = probe().getBoard()->rotation();
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
             EXPECT_NEAR(upright.m[r][c], board.m[r][c], 1e-5);
@@ -498,53 +498,53 @@ TEST_F(DesignTest, AfterAnEscapeAReconfigurationMakesThePuzzlesPlayableAgain) {
     const Vector p = position();
     press(EXAMINE);
     EXPECT_TRUE(context->cameraLocked());
-    EXPECT_TRUE(design->isPanelShown());
-    EXPECT_VECTOR_NEAR(ahead(p, heading(), 47), design->getBoard()->position(), 1e-3);
+    EXPECT_TRUE(probe().isPanelShown());
+    EXPECT_VECTOR_NEAR(ahead(p, heading(), 47), probe().getBoard()->position(), 1e-3);
     // The clock of the first game still runs.
-    frame(clock += design->timeLeft());
-    EXPECT_TRUE(design->isTimeUp());
+    frame(clock += probe().timeLeft());
+    EXPECT_TRUE(probe().isTimeUp());
 }
 
 // The discs answer only to a puzzle on show in its own room: not at the start, not in the riddle
 // room, not with the puzzle put away.
 TEST_F(DesignTest, DiscsTurnOnlyWithAPuzzleOnShowInItsRoom) {
-    const Vector plate = design->getSolvedPlate()->position();
-    const unsigned keyTime = design->getKeyTime();
+    const Vector plate = probe().getSolvedPlate()->position();
+    const unsigned keyTime = probe().getKeyTime();
     auto fourTurnsChangeNothing = [&](const char* where) {
         SCOPED_TRACE(where);
         for (int i = 0; i < 4; ++i)
             press(ROTATE);
         press(SELECT);
         for (int r : {ZOMBIE_ROOM, PYRAMID_ROOM})
-            EXPECT_FALSE(design->isSolved(r)) << r;
-        EXPECT_VECTOR_NEAR(plate, design->getSolvedPlate()->position(), 1e-3);
-        EXPECT_EQ(0, design->getSelectedDisc());
+            EXPECT_FALSE(probe().isSolved(r)) << r;
+        EXPECT_VECTOR_NEAR(plate, probe().getSolvedPlate()->position(), 1e-3);
+        EXPECT_EQ(0, probe().getSelectedDisc());
     };
     fourTurnsChangeNothing("at the start");
-    EXPECT_EQ(keyTime, design->getKeyTime()) << "an ignored press is no key action";
+    EXPECT_EQ(keyTime, probe().getKeyTime()) << "an ignored press is no key action";
     for (int d = 0; d < 3; ++d)
-        EXPECT_EQ(0, design->getDiscTurns(ZOMBIE_ROOM, d));
+        EXPECT_EQ(0, probe().getDiscTurns(ZOMBIE_ROOM, d));
 
     standAt(RIDDLE_SPOT);
     press(EXAMINE);
     fourTurnsChangeNothing("with a riddle on show");
-    EXPECT_FALSE(design->isSolved(RIDDLE_ROOM));
+    EXPECT_FALSE(probe().isSolved(RIDDLE_ROOM));
     press(EXAMINE);
 
     standAt(ZOMBIE_SPOT);
     press(EXAMINE);
     int turns[3];
     for (int d = 0; d < 3; ++d)
-        turns[d] = design->getDiscTurns(d);
+        turns[d] = probe().getDiscTurns(d);
     press(EXAMINE);
     fourTurnsChangeNothing("with the puzzle put away");
     for (int d = 0; d < 3; ++d)
-        EXPECT_EQ(turns[d], design->getDiscTurns(d));
+        EXPECT_EQ(turns[d], probe().getDiscTurns(d));
 
     // On show, they turn.
     press(EXAMINE);
     press(ROTATE);
-    EXPECT_EQ((turns[0] + 1) % 4, design->getDiscTurns(0));
+    EXPECT_EQ((turns[0] + 1) % 4, probe().getDiscTurns(0));
 }
 
 // Solving one puzzle room leaves the other's discs, selection and picture as they were.
@@ -556,8 +556,8 @@ TEST_F(DesignTest, EachPuzzleRoomKeepsItsOwnDiscs) {
     int turns[3];
     Matrix faces[3];
     for (int d = 0; d < 3; ++d) {
-        turns[d] = design->getDiscTurns(d);
-        faces[d] = design->getDisc(d)->rotation();
+        turns[d] = probe().getDiscTurns(d);
+        faces[d] = probe().getDisc(d)->rotation();
     }
     ASSERT_FALSE(turns[0] == 0 && turns[1] == 0 && turns[2] == 0);
     press(EXAMINE);
@@ -566,28 +566,28 @@ TEST_F(DesignTest, EachPuzzleRoomKeepsItsOwnDiscs) {
     standAt(PYRAMID_SPOT);
     press(EXAMINE);
     for (int d = 0; d < 3; ++d)
-        EXPECT_EQ(design->getDiscTurns(PYRAMID_ROOM, d), design->getShownTurns(d)) << d;
+        EXPECT_EQ(probe().getDiscTurns(PYRAMID_ROOM, d), probe().getShownTurns(d)) << d;
     press(EXAMINE);
     solvePuzzle(PYRAMID_SPOT);
-    ASSERT_TRUE(design->isSolved(PYRAMID_ROOM));
-    EXPECT_EQ(0, design->getDiscTurns(PYRAMID_ROOM, 0) + design->getDiscTurns(PYRAMID_ROOM, 1) +
-                     design->getDiscTurns(PYRAMID_ROOM, 2));
+    ASSERT_TRUE(probe().isSolved(PYRAMID_ROOM));
+    EXPECT_EQ(0, probe().getDiscTurns(PYRAMID_ROOM, 0) + probe().getDiscTurns(PYRAMID_ROOM, 1) +
+                     probe().getDiscTurns(PYRAMID_ROOM, 2));
 
     standAt(ZOMBIE_SPOT);
     press(EXAMINE);
-    EXPECT_FALSE(design->isSolved(ZOMBIE_ROOM));
-    EXPECT_EQ(1, design->getSelectedDisc());
+    EXPECT_FALSE(probe().isSolved(ZOMBIE_ROOM));
+    EXPECT_EQ(1, probe().getSelectedDisc());
     for (int d = 0; d < 3; ++d) {
-        EXPECT_EQ(turns[d], design->getDiscTurns(d)) << d;
+        EXPECT_EQ(turns[d], probe().getDiscTurns(d)) << d;
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 3; ++c)
-                EXPECT_NEAR(faces[d].m[r][c], design->getDisc(d)->rotation().m[r][c], 1e-4) << d;
+                EXPECT_NEAR(faces[d].m[r][c], probe().getDisc(d)->rotation().m[r][c], 1e-4) << d;
     }
     // Solved on its own, the zombie room leaves the pyramid room solved.
-    for (int d = 0; d < 3 && !design->isSolved(ZOMBIE_ROOM); ++d)
+    for (int d = 0; d < 3 && !probe().isSolved(ZOMBIE_ROOM); ++d)
         turnHome(d);
-    EXPECT_TRUE(design->isSolved(ZOMBIE_ROOM));
-    EXPECT_TRUE(design->isSolved(PYRAMID_ROOM));
+    EXPECT_TRUE(probe().isSolved(ZOMBIE_ROOM));
+    EXPECT_TRUE(probe().isSolved(PYRAMID_ROOM));
 }
 
 // A held key acts once, when it goes down; the key gap still holds between accepted presses.
@@ -599,34 +599,34 @@ TEST_F(DesignTest, AHeldKeyActsOnce) {
         hold(action, true);
         for (unsigned t = 0; t <= ms; t += 10) {
             frame(clock += 10);
-            hidden += !design->isPanelShown();
+            hidden += !probe().isPanelShown();
         }
         hold(action, false);
         frame(clock += 10);
         return hidden;
     };
     EXPECT_EQ(0, holdFor(EXAMINE, 600)) << "R held for 600 ms shows the picture and leaves it up";
-    EXPECT_TRUE(design->isPanelShown());
+    EXPECT_TRUE(probe().isPanelShown());
     EXPECT_TRUE(context->cameraLocked());
-    const int turns = design->getDiscTurns(0);
+    const int turns = probe().getDiscTurns(0);
     holdFor(ROTATE, 600);
-    EXPECT_EQ((turns + 1) % 4, design->getDiscTurns(0));
+    EXPECT_EQ((turns + 1) % 4, probe().getDiscTurns(0));
     holdFor(SELECT, 600);
-    EXPECT_EQ(1, design->getSelectedDisc());
+    EXPECT_EQ(1, probe().getSelectedDisc());
 
     // Pressed within 200 ms of the last accepted press: ignored, also when held on past them.
     press(SELECT);
-    EXPECT_EQ(2, design->getSelectedDisc());
+    EXPECT_EQ(2, probe().getSelectedDisc());
     press(SELECT, 150);
-    EXPECT_EQ(2, design->getSelectedDisc());
+    EXPECT_EQ(2, probe().getSelectedDisc());
     hold(SELECT, true);
     frame(clock += 30);
     frame(clock += 300);
     hold(SELECT, false);
     frame(clock);
-    EXPECT_EQ(2, design->getSelectedDisc());
+    EXPECT_EQ(2, probe().getSelectedDisc());
     press(SELECT, 200);
-    EXPECT_EQ(0, design->getSelectedDisc());
+    EXPECT_EQ(0, probe().getSelectedDisc());
 }
 
 // Only time with the game active counts toward the limit: a pause (the focus away) ends in
@@ -634,21 +634,21 @@ TEST_F(DesignTest, AHeldKeyActsOnce) {
 TEST_F(DesignTest, PausedTimeDoesNotCount) {
     frame(clock);
     frame(clock += 1000);
-    EXPECT_EQ(TIME_LIMIT - 1000, design->timeLeft());
+    EXPECT_EQ(TIME_LIMIT - 1000, probe().timeLeft());
     design->restore(clock += 10000); // 10 s with the focus away
     frame(clock += 20);
-    EXPECT_EQ(TIME_LIMIT - 1020, design->timeLeft());
+    EXPECT_EQ(TIME_LIMIT - 1020, probe().timeLeft());
     design->reset(clock += 60000); // a minute in the dialog
     frame(clock += 20);
-    EXPECT_EQ(TIME_LIMIT - 1040, design->timeLeft());
+    EXPECT_EQ(TIME_LIMIT - 1040, probe().timeLeft());
 
     frame(clock += TIME_LIMIT - 1041);
-    EXPECT_FALSE(design->isTimeUp());
-    EXPECT_EQ(1u, design->timeLeft());
+    EXPECT_FALSE(probe().isTimeUp());
+    EXPECT_EQ(1u, probe().timeLeft());
     frame(clock += 1);
-    EXPECT_TRUE(design->isTimeUp());
-    EXPECT_EQ(0u, design->timeLeft());
-    EXPECT_EQ(GAME_OVER, design->getBoardPicture());
+    EXPECT_TRUE(probe().isTimeUp());
+    EXPECT_EQ(0u, probe().timeLeft());
+    EXPECT_EQ(GAME_OVER, probe().getBoardPicture());
 }
 
 struct ExitStep {
@@ -680,10 +680,10 @@ TEST_F(DesignTest, AStepAcrossTheExitStartsTheEnding) {
         frame(clock += 20);
         standAt(step.from);
         frame(clock += 20);
-        ASSERT_FALSE(design->hasEnded());
+        ASSERT_FALSE(probe().hasEnded());
         standAt(step.to);
         frame(clock += 20);
-        EXPECT_EQ(step.ends, design->hasEnded());
+        EXPECT_EQ(step.ends, probe().hasEnded());
         EXPECT_EQ(step.ends, context->cameraLocked());
     }
 }
@@ -701,11 +701,11 @@ TEST_F(DesignTest, WalkingThroughTheExitAtTenFramesASecondEndsTheGame) {
     hold(1, false);
     ASSERT_NEAR(-353.5f, position().z, 1e-3) << "the step lands beyond the exit";
     frame(clock += 100);
-    EXPECT_TRUE(design->hasEnded());
-    EXPECT_EQ(END, design->getBoardPicture());
+    EXPECT_TRUE(probe().hasEnded());
+    EXPECT_EQ(END, probe().getBoardPicture());
     // The ending goes on though the step ended outside the zone.
     frame(clock += DAYS_LATER_DELAY);
-    EXPECT_TRUE(design->isDaysLater());
+    EXPECT_TRUE(probe().isDaysLater());
 }
 
 enum class Reconfigured { AFTER_THE_BROADCAST, BEFORE_THE_BROADCAST, DURING_THE_BROADCAST };
@@ -723,7 +723,7 @@ TEST_F(DesignTest, TheBroadcastAlwaysStops) {
             solvePuzzle(PYRAMID_SPOT);
             standAt(EXIT_SPOT);
             frame(clock += 20);
-            ASSERT_TRUE(design->hasEnded());
+            ASSERT_TRUE(probe().hasEnded());
         };
         escape();
         if (when == Reconfigured::BEFORE_THE_BROADCAST) {
@@ -731,45 +731,45 @@ TEST_F(DesignTest, TheBroadcastAlwaysStops) {
             escape();
         }
         frame(clock += DAYS_LATER_DELAY);
-        ASSERT_TRUE(design->isDaysLater());
-        ASSERT_TRUE(design->isNewsSoundOn());
+        ASSERT_TRUE(probe().isDaysLater());
+        ASSERT_TRUE(probe().isNewsSoundOn());
         const unsigned picture = clock;
         if (when == Reconfigured::DURING_THE_BROADCAST)
             design->reset(clock += 5000);
         if (when == Reconfigured::AFTER_THE_BROADCAST) {
             frame(clock = picture + BROADCAST_LENGTH + 1);
-            ASSERT_FALSE(design->isNewsSoundOn());
+            ASSERT_FALSE(probe().isNewsSoundOn());
             design->reset(clock += 1000);
             escape();
             frame(clock += DAYS_LATER_DELAY);
-            ASSERT_TRUE(design->isNewsSoundOn());
+            ASSERT_TRUE(probe().isNewsSoundOn());
             const unsigned second = clock;
             frame(clock = second + BROADCAST_LENGTH);
-            EXPECT_TRUE(design->isNewsSoundOn());
+            EXPECT_TRUE(probe().isNewsSoundOn());
             frame(clock = second + BROADCAST_LENGTH + 1);
-            EXPECT_FALSE(design->isNewsSoundOn());
-            EXPECT_TRUE(design->isNewsStopped());
+            EXPECT_FALSE(probe().isNewsSoundOn());
+            EXPECT_TRUE(probe().isNewsStopped());
             continue;
         }
         frame(clock = picture + BROADCAST_LENGTH);
-        EXPECT_TRUE(design->isNewsSoundOn());
+        EXPECT_TRUE(probe().isNewsSoundOn());
         frame(clock = picture + BROADCAST_LENGTH + 1);
-        EXPECT_FALSE(design->isNewsSoundOn());
-        EXPECT_TRUE(design->isNewsStopped());
+        EXPECT_FALSE(probe().isNewsSoundOn());
+        EXPECT_TRUE(probe().isNewsStopped());
     }
 }
 
 // The panel names the keys bound now: after the dialog's Go (a reset) it follows a re-binding.
 TEST_F(DesignTest, ThePanelNamesTheBoundKeys) {
-    const std::wstring before = design->getPanelText()->getText();
+    const std::wstring before = probe().getPanelText()->getText();
     context->setBinding(ROTATE, 6);    // G
     context->setBinding(EXAMINE, 52);  // PageUp
     context->setBinding(0, 50);        // Up
     context->setBinding(ANSWER_3, 79); // +
-    EXPECT_EQ(before, design->getPanelText()->getText());
+    EXPECT_EQ(before, probe().getPanelText()->getText());
     design->reset(clock += 20);
-    EXPECT_EQ(design->getPanelText(), hud->textAt(0));
-    const std::vector<std::wstring> lines = panelLines(design->getPanelText()->getText());
+    EXPECT_EQ(probe().getPanelText(), hud->textAt(0));
+    const std::vector<std::wstring> lines = panelLines(probe().getPanelText()->getText());
     ASSERT_EQ(18u, lines.size());
     auto spaces = [](size_t n) { return std::wstring(n, L' '); };
     // A longer key name takes its room from the run of spaces.
@@ -787,15 +787,15 @@ TEST_F(DesignTest, TheExitDoesNotOpenOnceTheTimeIsUp) {
     solveRiddles();
     solvePuzzle(PYRAMID_SPOT);
     frame(clock = 1000 + TIME_LIMIT);
-    ASSERT_TRUE(design->isTimeUp());
+    ASSERT_TRUE(probe().isTimeUp());
     // Carried into the exit though the camera is locked.
     const Vector p = position();
-    design->getCamera()->translate(EXIT_SPOT.x - p.x, 0, EXIT_SPOT.z - p.z);
+    probe().getCamera()->translate(EXIT_SPOT.x - p.x, 0, EXIT_SPOT.z - p.z);
     for (int i = 0; i < 3; ++i)
         frame(clock += DAYS_LATER_DELAY);
-    EXPECT_EQ(GAME_OVER, design->getBoardPicture());
-    EXPECT_FALSE(design->isDaysLater());
-    EXPECT_FALSE(design->isNewsSoundOn());
+    EXPECT_EQ(GAME_OVER, probe().getBoardPicture());
+    EXPECT_FALSE(probe().isDaysLater());
+    EXPECT_FALSE(probe().isNewsSoundOn());
 }
 
 } // namespace

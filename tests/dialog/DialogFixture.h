@@ -5,6 +5,7 @@
 #include "core/Error.h"
 #include "dialog/DialogInput.h"
 #include "dialog/UserDialog.h"
+#include "dialog/UserDialogSeam.h"
 #include "engine/Engine.h"
 #include "platform/MessageBoxSeam.h"
 

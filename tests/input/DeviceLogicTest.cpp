@@ -3,6 +3,7 @@
 // scripted platform stands in for SDL here; no window is needed, so errors reach only the log.
 #include "core/Context.h"
 #include "input/InputPlatform.h"
+#include "input/InputPlatformSeam.h"
 #include "input/Joystick.h"
 #include "input/Keyboard.h"
 #include "input/Mouse.h"

@@ -7,6 +7,7 @@
 #include "audio/Audio.h"
 #include "audio/SoundCard.h"
 #include "core/Context.h"
+#include "design/DesignProbe.h"
 #include "design/FrameRun.h"
 #include "design/GameDesign.h"
 #include "engine/Window.h"
@@ -310,7 +311,7 @@ int main(int argc, char** argv) {
 
     // The scenarios past the walk, brought up as a player brings them up: standing in the
     // room's zone and pressing the examine key, answering, turning the discs, walking out.
-    auto* const game_ = static_cast<Design*>(design);
+    const DesignProbe probe(*static_cast<Design*>(design));
     walking = false;
     auto press = [&](int action) {
         const int key = context->binding(action);
@@ -321,7 +322,7 @@ int main(int argc, char** argv) {
         gameFrame(t += 5); // let go, as a key is
     };
     auto standAt = [&](const Vector& spot) {
-        iCamera* const camera = game_->getCamera();
+        iCamera* const camera = probe.getCamera();
         const Vector p = camera->position();
         camera->translate(spot.x - p.x, 0, spot.z - p.z);
         // Published at once, as a player's steps are: the game places its pictures by the
@@ -349,14 +350,13 @@ int main(int argc, char** argv) {
     };
     constexpr int ROTATE = 6, SELECT = 7, EXAMINE = 8, ANSWER_1 = 9, ANSWER_2 = 10, ANSWER_3 = 11;
     auto solvePuzzle = [&]() {
-        if (game_->getDiscTurns(0) == 0 && game_->getDiscTurns(1) == 0 &&
-            game_->getDiscTurns(2) == 0)
+        if (probe.getDiscTurns(0) == 0 && probe.getDiscTurns(1) == 0 && probe.getDiscTurns(2) == 0)
             for (int i = 0; i < 4; ++i) // a full turn of a disc also solves it
                 press(ROTATE);
         for (int d = 0; d < 3; ++d) {
-            for (int i = 0; i < 3 && game_->getSelectedDisc() != d; ++i)
+            for (int i = 0; i < 3 && probe.getSelectedDisc() != d; ++i)
                 press(SELECT);
-            for (int i = 0; i < 4 && game_->getDiscTurns(d) != 0; ++i)
+            for (int i = 0; i < 4 && probe.getDiscTurns(d) != 0; ++i)
                 press(ROTATE);
         }
     };
@@ -381,14 +381,14 @@ int main(int argc, char** argv) {
     standAt(zombieSpot);
     turnTo(facePictures);
     press(EXAMINE);
-    scenariosReached &= game_->isPanelShown() && game_->getRoom() == ZOMBIE_ROOM;
+    scenariosReached &= probe.isPanelShown() && probe.getRoom() == ZOMBIE_ROOM;
     const std::vector<double> puzzle = measure("puzzle");
     solvePuzzle();
     press(EXAMINE);
     standAt(riddleSpot);
     turnTo(facePictures);
     press(EXAMINE);
-    scenariosReached &= game_->isPanelShown() && game_->getRiddlePicture() != NO_PICTURE;
+    scenariosReached &= probe.isPanelShown() && probe.getRiddlePicture() != NO_PICTURE;
     const std::vector<double> riddle = measure("riddle");
     press(ANSWER_2);
     press(ANSWER_1);
@@ -401,13 +401,13 @@ int main(int argc, char** argv) {
     press(EXAMINE);
     turnTo({0, 0, 1});
     standAt(exitSpot);
-    scenariosReached &= game_->hasEnded() && game_->getBoardPicture() == END;
+    scenariosReached &= probe.hasEnded() && probe.getBoardPicture() == END;
     const std::vector<double> ending = measure("ending");
     if (!scenariosReached)
         std::fprintf(stderr,
                      "bench: a scenario did not come up as the game shows it (rooms solved: %d "
                      "%d %d, ended: %d)\n",
-                     game_->isSolved(0), game_->isSolved(1), game_->isSolved(2), game_->hasEnded());
+                     probe.isSolved(0), probe.isSolved(1), probe.isSolved(2), probe.hasEnded());
 
     // The game's lights as the device holds them.
     iGraphicsDevice* const device = display->getDevice();
