@@ -8,6 +8,10 @@
 
 #include <string>
 
+// Whether an event is the dialog window's own; everything else goes to the game window's handler
+// while the dialog is up.
+bool isDialogEvent(const SDL_Event& event, Uint32 dialogWindowId);
+
 class DialogView {
     DialogModel& dialog;
     DialogInput input;

@@ -577,33 +577,3 @@ bool DialogProcedure(DialogHandle dialog, DialogMessage message, int id,
         return false;
     }
 }
-
-bool isDialogEvent(const SDL_Event& event, Uint32 dialogWindowId) {
-    switch (event.type) {
-    case SDL_WINDOWEVENT:
-        return event.window.windowID == dialogWindowId;
-    case SDL_KEYDOWN:
-    case SDL_KEYUP:
-        return event.key.windowID == dialogWindowId;
-    case SDL_TEXTEDITING:
-        return event.edit.windowID == dialogWindowId;
-    case SDL_TEXTEDITING_EXT:
-        return event.editExt.windowID == dialogWindowId;
-    case SDL_TEXTINPUT:
-        return event.text.windowID == dialogWindowId;
-    case SDL_MOUSEMOTION:
-        return event.motion.windowID == dialogWindowId;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-        return event.button.windowID == dialogWindowId;
-    case SDL_MOUSEWHEEL:
-        return event.wheel.windowID == dialogWindowId;
-    case SDL_DROPFILE:
-    case SDL_DROPTEXT:
-    case SDL_DROPBEGIN:
-    case SDL_DROPCOMPLETE:
-        return event.drop.windowID == dialogWindowId;
-    default:
-        return false;
-    }
-}

@@ -6,8 +6,6 @@
 #include "core/Handles.h"
 #include "dialog/DialogModel.h"
 
-#include <SDL.h>
-
 #include <functional>
 #include <string>
 
@@ -60,12 +58,7 @@ bool DialogProcedure(DialogHandle dialog, DialogMessage message, int id = NO_ID,
 // Whether the dialog procedure fills the resolutions on the display list's next focus event.
 bool dialogFirstFocus();
 
-// Whether an event is the dialog window's own; everything else goes to the game window's handler
-// while the dialog is up.
-bool isDialogEvent(const SDL_Event& event, Uint32 dialogWindowId);
-
 // Keeps the choices between runs in the settings file at path: the dialog adopts those that still
 // fit before its lists are first filled, and writes them all at every successful "Go". Without a
 // file (the default, and every test's) the choices last as long as the process.
 void keepSettingsIn(const std::string& path);
-

@@ -4,6 +4,7 @@
 
 #include "core/Error.h"
 #include "dialog/DialogInput.h"
+#include "dialog/DialogView.h"
 
 #include <algorithm>
 #include <string>
