@@ -1,4 +1,6 @@
 #include "AudioRig.h"
+#include <AL/alc.h>
+#include <AL/alext.h>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -108,6 +110,26 @@ void Rig::play(int milliseconds) {
         frame();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    // A starved mixer thread catches up later, mixing what is due with the state of that later
+    // moment: hold every change back until the mix has caught up with the wall clock, so that
+    // what the file holds up to now was mixed with the state up to now.
+    const double deadline = wallMs() + 30000;
+    while (mixedMs() >= 0 && mixedMs() < elapsed() - 10 && wallMs() < deadline) {
+        frame(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+double Rig::mixedMs() const {
+    ALCcontext* const current = alcGetCurrentContext();
+    ALCdevice* const device = current ? alcGetContextsDevice(current) : nullptr;
+    if (!device || !alcIsExtensionPresent(device, "ALC_SOFT_device_clock"))
+        return -1;
+    const auto clockOf =
+        reinterpret_cast<LPALCGETINTEGER64VSOFT>(alcGetProcAddress(device, "alcGetInteger64vSOFT"));
+    ALCint64SOFT nanoseconds = 0;
+    clockOf(device, ALC_DEVICE_CLOCK_SOFT, 1, &nanoseconds);
+    return static_cast<double>(nanoseconds) / 1e6;
 }
 
 double Rig::elapsed() const {

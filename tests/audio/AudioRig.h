@@ -43,6 +43,8 @@ struct Rig {
     void play(int milliseconds);
     // Milliseconds since the output opened.
     double elapsed() const;
+    // Milliseconds of sound the device has mixed so far; negative when it cannot tell.
+    double mixedMs() const;
     void camera(Vector position, Vector heading, Vector up = Vector(0, 1, 0));
     // Closes the output so that "out.wav" is complete; the rig is unusable afterwards.
     void close();

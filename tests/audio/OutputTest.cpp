@@ -210,7 +210,8 @@ TEST_F(Output, AmbientFrequencyChangesThePitch) {
     }
     auto crossings = [&](double from, double to) {
         int n = 0;
-        for (size_t i = size_t(from * mix.rate / 1000); i + 1 < size_t(to * mix.rate / 1000); i++)
+        const auto at = [&](double ms) { return size_t((ms + mix.shift) * mix.rate / 1000); };
+        for (size_t i = at(from); i + 1 < std::min(at(to), mix.left.size()); i++)
             n += (mix.left[i] < 0) != (mix.left[i + 1] < 0);
         return n / ((to - from) / 1000) / 2; // cycles per second
     };
