@@ -114,6 +114,7 @@ public:
         allocateStrings(SoundNames, SOUND_COUNT, soundNames);
         allocateStrings(SoundFiles, SOUND_COUNT, soundFiles);
         set(SoundCount, SOUND_COUNT);
+        set(Captions, 1);
     }
     ~Context() override {
         for (auto* t : stateTables)

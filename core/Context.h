@@ -43,8 +43,10 @@ enum Parameter : int {
     PadSideways = 33,
     PadYaw = 34,
     PadPitch = 35,
+    // 1 while the player wants captions of the sounds (the dialog's "Captions" box), 0 when not.
+    Captions = 36,
 };
-constexpr int PARAMETER_COUNT = 36;
+constexpr int PARAMETER_COUNT = 37;
 
 enum VectorId : int { CameraPosition = 0, CameraHeading = 1, CameraUp = 2, AmbientColour = 3 };
 constexpr int VECTOR_COUNT = 4;

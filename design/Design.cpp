@@ -4,6 +4,7 @@
 #include "design/Level.h"
 
 #include "audio/Sound.h"
+#include "design/Captions.h"
 #include "hud/Text.h"
 #include "scene/Light.h"
 #include "scene/Object.h"
@@ -210,6 +211,12 @@ void Design::initialize(unsigned now) {
     lastPosition = camera->position();
     // Below the middle of the screen, clear of the pictures' words and above the captions.
     examineHint = CreateScreenText(0.3f, 0.8f, 0.7f, 0.86f, TEXT_CENTER | TEXT_MIDDLE, nullptr);
+    // On the panel's position line, under the frame rate, so that it comes and goes with the panel.
+    timeText = CreateText(0.55f, 0.1f, 0.9f, 0.2f, TEXT_RIGHT | TEXT_TOP, nullptr);
+    timeShown = ~0u;
+    showTimeLeft();
+    // The bottom of the screen, where captions are looked for; the lines grow upwards.
+    captionBox = CreateScreenText(0.05f, 0.87f, 0.95f, 0.98f, TEXT_CENTER | TEXT_BOTTOM, nullptr);
 
     boardRest = board->world();
     boardTurned = false;
@@ -238,6 +245,8 @@ void Design::reset(unsigned now) {
     currentRiddle = 0;
     // The dialog may have bound other keys: the panel names those.
     panelText->set(informationText(context).c_str());
+    // The sounds stopped for the dialog and a playing broadcast starts over.
+    newsOnSince = now;
 
     // An ending turned the board towards the player; the puzzles need it upright again.
     if (boardTurned) {
@@ -253,6 +262,8 @@ void Design::reset(unsigned now) {
 }
 
 void Design::restore(unsigned now) {
+    // The sounds stopped while the game was away and a playing broadcast starts over.
+    newsOnSince = now;
     lastUpdate = now;
 }
 
@@ -460,9 +471,59 @@ void Design::update(unsigned now) {
         }
     }
 
+    const bool newsWasOn = newsSwitch.on;
     settleSwitches(now);
+    if (newsSwitch.on && !newsWasOn)
+        newsOnSince = now;
     showExamineHint(p);
+    showTimeLeft();
+    showCaptions(now);
     lastUpdate = now;
+}
+
+// The clock on the panel stops with an escape; it changes only when its whole seconds do.
+void Design::showTimeLeft() {
+    if (!timeText || (ended && !timeUp))
+        return;
+    const unsigned left = timeLeft();
+    if (shownSeconds(left) == timeShown)
+        return;
+    timeShown = shownSeconds(left);
+    wchar_t line[32];
+    timeLeftText(left, line, std::size(line));
+    timeText->set(line);
+    timeText->setColour(timeLeftColour(left));
+}
+
+// The captions follow the sounds as their switches stand: a sound not playing has none.
+void Design::showCaptions(unsigned now) {
+    if (!captionBox)
+        return;
+    Hearing hearing;
+    hearing.enabled = context->get(Captions) != 0;
+    hearing.eye = camera->position();
+    hearing.heading = context->getVector(CameraHeading);
+    const struct {
+        const iSound* sound;
+        const Switch& state;
+        bool placed;
+    } sounds[] = {{newsSound, newsSwitch, false},
+                  {gameOverSound, gameOverSwitch, false},
+                  {leftSound, leftSwitch, true},
+                  {rightSound, rightSwitch, true}};
+    for (const auto& s : sounds) {
+        Heard& heard = hearing.sounds[hearing.count++];
+        heard.file = s.sound->fileName();
+        heard.on = s.state.on;
+        heard.placed = s.placed;
+        heard.at = s.sound->position();
+        heard.played = s.sound == newsSound ? now - newsOnSince : 0; // only its words go by time
+    }
+    wchar_t text[512];
+    captionText(hearing, text, std::size(text));
+    const wchar_t* const shown = captionBox->getText();
+    if (std::wcscmp(text, shown ? shown : L"") != 0)
+        captionBox->set(text[0] ? text : nullptr);
 }
 
 // While the player stands where examining works and nothing is up, the screen says so, naming

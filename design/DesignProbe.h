@@ -47,9 +47,10 @@ public:
     bool isTimeUp() const { return d.timeUp; }
     unsigned getLastUpdate() const { return d.lastUpdate; }
     unsigned getPlayedTime() const { return d.played; }
-    // Milliseconds of play left before the time limit: only time with the game active counts.
-    unsigned timeLeft() const { return d.played >= TIME_LIMIT ? 0 : TIME_LIMIT - d.played; }
+    unsigned timeLeft() const { return d.timeLeft(); }
     iText* getPanelText() const { return d.panelText; }
+    iText* getTimeText() const { return d.timeText; }
+    iText* getCaptionBox() const { return d.captionBox; }
     unsigned getKeyTime() const { return d.keyTime; }
     Vector getLightHome(int i) const { return d.lightHomes[i]; }
     bool isBackgroundSoundOn() const { return d.backgroundSwitch.on; }

@@ -136,6 +136,13 @@ class Design final : public iDesign {
     iText* examineHint = nullptr;
     bool hintShown = false;
     int hintKey = NO_KEY;
+    // The time left on the information panel, and the whole seconds it shows.
+    iText* timeText = nullptr;
+    unsigned timeShown = ~0u;
+    // The captions of the sounds heard, at the bottom of the screen.
+    iText* captionBox = nullptr;
+    // When the broadcast last started playing from its beginning: its captions count from there.
+    unsigned newsOnSince = 0;
 
     iTexture* texture(Picture picture);
     void showPictures(Picture first, Picture second, Picture third, Picture solvedPicture);
@@ -152,6 +159,8 @@ class Design final : public iDesign {
     void turnDiscObject(int d);
     void matchDiscs();
     void showExamineHint(const Vector& p);
+    void showTimeLeft();
+    void showCaptions(unsigned now);
 
 public:
     explicit Design(iContext* context);
@@ -163,4 +172,6 @@ public:
 
     // Tests and the bench read the game's state through the probe, never the game itself.
     friend class DesignProbe;
+    // Milliseconds of play left before the time limit: only time with the game active counts.
+    unsigned timeLeft() const { return played >= TIME_LIMIT ? 0 : TIME_LIMIT - played; }
 };

@@ -60,6 +60,8 @@ DialogModel dialogTemplate() {
         makeControl(REVERSE_BOX, ControlKind::CHECK_BOX, L"Reverse Y Axis", 10, 185, 65, 10));
     c.push_back(makeControl(Z_AXIS_BOX, ControlKind::CHECK_BOX, L"Use Z Axis (if available)", 85,
                             185, 100, 10));
+    // Between the controller's boxes and Go, whose place players and scripts already know.
+    c.push_back(makeControl(CAPTIONS_BOX, ControlKind::CHECK_BOX, L"Captions", 10, 194, 65, 10));
     c.push_back(makeControl(GO_BUTTON, ControlKind::DEFAULT_BUTTON, L"Go", 40, 205, 50, 15, false));
     c.push_back(makeControl(CANCEL_BUTTON, ControlKind::BUTTON, L"Cancel", 110, 205, 50, 15));
     // The notice at the foot: how the game is played. The lines that name keys are written when

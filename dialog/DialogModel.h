@@ -22,6 +22,7 @@ enum DialogControlId : int {
     Z_AXIS_BOX = 110,
     SOUND_LIST = 111,
     SOUND_FILE_LIST = 112,
+    CAPTIONS_BOX = 113,
 };
 
 enum class ControlKind { STATIC, DROP_DOWN_LIST, CHECK_BOX, DEFAULT_BUTTON, BUTTON };

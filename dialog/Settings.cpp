@@ -115,6 +115,8 @@ std::string settingsText(const Settings& settings, const iContext& context) {
         line("reverse y axis", yesNo(settings.controller->reverseY));
         line("use z axis", yesNo(settings.controller->useZ));
     }
+    if (settings.captions)
+        line("captions", yesNo(*settings.captions));
     for (size_t i = 0; i < settings.bindings.size(); ++i)
         if (const std::optional<int> key = settings.bindings[i]) {
             const bool named = *key >= 0 && *key < context.get(KeyCount);
@@ -193,6 +195,11 @@ std::optional<Settings> readSettings(const std::string& text, const iContext& co
         } else if (name == "use z axis") {
             if (!yesNo(useZ))
                 return std::nullopt;
+        } else if (name == "captions") {
+            bool captions = true;
+            if (!yesNo(captions))
+                return std::nullopt;
+            settings.captions = captions;
         } else if (const int action = indexAfter(name, "binding ", context.get(ActionCount));
                    action >= 0) {
             const int key = keyIndex(value, context);

@@ -23,6 +23,7 @@ struct Settings {
     };
     std::optional<Display> display;
     std::optional<Controller> controller;
+    std::optional<bool> captions;                        // the "Captions" box
     std::vector<std::optional<int>> bindings;            // key index (or NO_KEY) by action index
     std::vector<std::optional<std::wstring>> soundFiles; // file name by sound slot
 };

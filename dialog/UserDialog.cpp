@@ -142,6 +142,8 @@ void UserDialog::adoptSettings() {
         copy(triggerText, chosen->trigger.c_str(), TEXT_LENGTH);
         controllerFlags = (chosen->reverseY ? REVERSE_FLAG : 0) + (chosen->useZ ? Z_AXIS_FLAG : 0);
     }
+    if (settings.captions)
+        context->set(Captions, *settings.captions ? 1 : 0);
     for (size_t i = 0; i < settings.bindings.size(); ++i)
         if (settings.bindings[i])
             context->setBinding(static_cast<int>(i), *settings.bindings[i]);
@@ -158,6 +160,7 @@ void UserDialog::keepSettings() const {
     settings.controller =
         Settings::Controller{controllerText, triggerText, (controllerFlags & REVERSE_FLAG) != 0,
                              (controllerFlags & Z_AXIS_FLAG) != 0};
+    settings.captions = context->get(Captions) != 0;
     for (int i = 0; i < context->get(ActionCount); ++i)
         settings.bindings.emplace_back(context->binding(i));
     for (int s = 0; s < context->get(SoundCount); ++s)
@@ -173,6 +176,7 @@ void UserDialog::populate(DialogHandle dialog) {
     populateKeys(dialog);
     populateSounds(dialog);
     populateControllers(dialog);
+    dialog->check(CAPTIONS_BOX, context->get(Captions) != 0);
 }
 
 void UserDialog::populateDisplays(DialogHandle dialog) {
@@ -463,6 +467,8 @@ bool UserDialog::store(DialogHandle dialog) {
             copy(triggerText, text, TEXT_LENGTH);
         controllerStored = true;
     }
+    context->set(Captions, dialog->isChecked(CAPTIONS_BOX) ? 1 : 0);
+
     if (displayStored && controllerStored)
         keepSettings();
     return displayStored && controllerStored;

@@ -9,7 +9,6 @@ namespace {
 constexpr const char* TYPEFACE = "Arial";
 constexpr int CELL_HEIGHT = 15;
 constexpr int NORMAL_WEIGHT = 400;
-constexpr unsigned OPAQUE_WHITE = 0xFFFFFFFF;
 
 class Font : public iFont {
     unsigned format;
@@ -42,7 +41,7 @@ public:
         const PixelRect rect{
             static_cast<int>(w * text->getLeft()), static_cast<int>(h * text->getTop()),
             static_cast<int>(w * text->getRight()), static_cast<int>(h * text->getBottom())};
-        font->drawText(sprite, text->getText(), rect, format, OPAQUE_WHITE);
+        font->drawText(sprite, text->getText(), rect, format, text->getColour());
     }
 
     void suspend() override {

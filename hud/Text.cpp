@@ -27,6 +27,7 @@ class Text : public iText {
     float left, top, right, bottom;
     unsigned flags;
     bool screen = false;
+    unsigned colour = 0xFFFFFFFF;
 
     void registerWithHUD() {
         iHUD* const hud = HUDAddress();
@@ -66,7 +67,8 @@ public:
     }
     Text(const Text& source)
         : string(source.string), hasString(source.hasString), left(source.left), top(source.top),
-          right(source.right), bottom(source.bottom), flags(source.flags), screen(source.screen) {
+          right(source.right), bottom(source.bottom), flags(source.flags), screen(source.screen),
+          colour(source.colour) {
         string.reserve(TEXT_ROOM);
         registerWithHUD();
         font = source.font ? source.font->clone() : nullptr;
@@ -83,6 +85,8 @@ public:
 
     iText* clone() const override { return new Text(*this); }
     bool onScreen() const override { return screen; }
+    void setColour(unsigned argb) override { colour = argb; }
+    unsigned getColour() const override { return colour; }
     void restore() override {
         if (font)
             font->restore();

@@ -27,6 +27,9 @@ public:
     virtual void Delete() = 0;
     // A screen text is placed on the whole screen and stays up while the panel is hidden.
     virtual bool onScreen() const { return false; }
+    // The colour the text is drawn in, 0xAARRGGBB: white until set (a warning turns it red).
+    virtual void setColour(unsigned argb) { (void)argb; }
+    virtual unsigned getColour() const { return 0xFFFFFFFF; }
     virtual ~iText() = default;
 };
 

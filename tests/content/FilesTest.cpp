@@ -1,6 +1,8 @@
 // The generated pictures and sounds as files: formats the game can load, puzzle pictures whose
 // discs fit together and show a wrong turn, sounds that loop cleanly, and the same bytes on every
 // run of the generator.
+#include "design/Broadcast.h"
+
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
@@ -265,6 +267,26 @@ TEST(Sounds, BroadcastLastsAsLongAsTheEndingPlaysIt) {
         longestQuiet = std::max(longestQuiet, quiet);
     }
     EXPECT_LT(longestQuiet, 4);
+}
+
+// The captions show each line of the broadcast for its span: the words start as the line comes up
+// and the line before has ended by then.
+TEST(Sounds, TheBroadcastSpeaksEachLineAsItsCaptionComesUp) {
+    const Wave w = readWave(audio / "Brisken_zombie_news_slower.wav");
+    ASSERT_TRUE(w.ok);
+    const auto loudness = [&w](unsigned from, unsigned to) { // milliseconds into the sound
+        const size_t a = static_cast<size_t>(from) * w.info.samplerate / 1000;
+        const size_t b = static_cast<size_t>(to) * w.info.samplerate / 1000;
+        double e = 0;
+        for (size_t i = a; i < b; ++i)
+            e += w.samples[i] * w.samples[i];
+        return std::sqrt(e / static_cast<double>(b - a));
+    };
+    for (const broadcast::Line& line : broadcast::LINES) {
+        SCOPED_TRACE(line.text);
+        EXPECT_LT(loudness(line.start - 150, line.start), 0.03) << "quiet just before";
+        EXPECT_GT(loudness(line.start, line.start + 150), 0.05) << "spoken from the start";
+    }
 }
 
 TEST(Sounds, LoopWithoutAClick) {

@@ -2,8 +2,12 @@
 // on OpenAL Soft's null output, and the game driven frame by frame in the engine's order.
 #include "DesignRig.h"
 
+#include "design/Broadcast.h"
+#include "design/Captions.h"
+
 #include <SDL.h>
 
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -211,6 +215,87 @@ TEST_F(DesignOnDevicesTest, AGameOverJustAfterAReactivationSwitchesOnceTheGuards
     EXPECT_TRUE(probe().getExitLight()->isOn());
 }
 
+// The captions say what the sounds say, as long as they are heard: they come and go with the
+// sounds' own state, as the sounds report it.
+TEST_F(DesignOnDevicesTest, CaptionsFollowTheSoundsAsTheyPlay) {
+    iText* const tearing = watch(probe().getLeftSound());
+    iText* const gameOver = watch(probe().getGameOverSound());
+    const auto caption = [this] {
+        const wchar_t* const text = probe().getCaptionBox()->getText();
+        return std::wstring(text ? text : L"");
+    };
+    frame(clock += 20);
+    EXPECT_EQ(L"", caption()) << "nothing near at the start";
+
+    // The tearing sound is at (-143, 90, 551); the player faces +z.
+    standAt({-43, 90, 551});
+    frame(clock += 20);
+    ASSERT_EQ(L"+", state(tearing));
+    EXPECT_EQ(L"[flesh tearing, left]", caption());
+    turn(2667); // about
+    frame(clock += 20);
+    EXPECT_EQ(L"[flesh tearing, right]", caption());
+    context->set(Captions, 0);
+    frame(clock += 20);
+    EXPECT_EQ(L"", caption()) << "captions switched off";
+    context->set(Captions, 1);
+    frame(clock += 20);
+    EXPECT_EQ(L"[flesh tearing, right]", caption());
+    standAt({-143, 90, 551 - NEAR_SOUND - 20});
+    frame(clock += 20);
+    EXPECT_EQ(L"", caption()) << "too far off";
+    standAt({-143, 90, 551 - NEAR_SOUND + 20});
+    frame(clock += 20);
+    EXPECT_EQ(L"[flesh tearing, behind]", caption()) << "still facing away";
+
+    // The time runs out: the tearing stops and the game-over sound plays.
+    frame(clock = 1000 + TIME_LIMIT);
+    frame(clock += 20);
+    ASSERT_EQ(L"o", state(tearing));
+    ASSERT_EQ(L"+", state(gameOver));
+    EXPECT_EQ(L"[game over: a low boom and a dark chord]", caption());
+}
+
+TEST_F(DesignOnDevicesTest, TheBroadcastIsCaptionedLineByLineWhilePlaying) {
+    iText* const news = watch(probe().getNewsSound());
+    const auto caption = [this] {
+        const wchar_t* const text = probe().getCaptionBox()->getText();
+        return std::wstring(text ? text : L"");
+    };
+    const auto wide = [](const char* text) { return std::wstring(text, text + std::strlen(text)); };
+    escape();
+    frame(clock += DAYS_LATER_DELAY);
+    ASSERT_EQ(L"+", state(news));
+    const unsigned started = clock;
+    EXPECT_EQ(L"", caption()) << "the jingle";
+    for (const broadcast::Line& line : broadcast::LINES) {
+        frame(clock = started + line.start);
+        EXPECT_EQ(wide(line.text), caption()) << line.start;
+        frame(clock = started + line.end - 20);
+        EXPECT_EQ(wide(line.text), caption()) << line.end;
+    }
+    frame(clock = started + broadcast::LINES[0].start);
+    context->set(Captions, 0);
+    frame(clock += 20);
+    EXPECT_EQ(L"", caption()) << "captions switched off";
+    context->set(Captions, 1);
+
+    // Away and back: the broadcast starts over, and its words with it.
+    frame(clock = started + broadcast::LINES[1].start + 100);
+    const unsigned back = clock += 5000;
+    reactivate(back);
+    frame(clock += 20);
+    frame(clock = back + broadcast::LINES[0].start + 200);
+    EXPECT_EQ(L"+", state(news));
+    EXPECT_EQ(wide(broadcast::LINES[0].text), caption()) << "the first line again";
+
+    // The game stops the broadcast after its length: the caption goes with it.
+    while (state(news) == L"+" && clock < back + 2 * broadcast::LENGTH)
+        frame(clock += 100);
+    EXPECT_EQ(L"o", state(news));
+    EXPECT_EQ(L"", caption());
+}
+
 // The game's pictures and level as the build made them, beside the test: what the player sees.
 class DesignOnScreenTest : public DesignOnDevicesTest {
 protected:
@@ -238,6 +323,25 @@ protected:
         for (size_t i = 0; i < shot.rgba.size(); i += 4)
             n += shot.rgba[i] > 40 || shot.rgba[i + 1] > 40 || shot.rgba[i + 2] > 40;
         return n;
+    }
+
+    // Whether the frame on screen shows text as expected: the same frame drawn with the text set to
+    // expected must match it pixel for pixel, and one with another string must not (the text is on
+    // screen at all). The text is put back as it was.
+    testing::AssertionResult reads(const Shot& shot, iText* text, const std::wstring& expected,
+                                   const std::string& name) {
+        const std::wstring shown = text->getText() ? text->getText() : L"";
+        text->set(expected.c_str());
+        const int off = differing(shot, draw(name + "-expected", true), 0);
+        text->set(L"(something else)");
+        const int other = differing(shot, draw(name + "-other", true), 0);
+        text->set(shown.empty() ? nullptr : shown.c_str());
+        if (off == 0 && other > 0)
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure()
+               << "\"" << std::string(shown.begin(), shown.end()) << "\" is on the panel: " << off
+               << " pixels differ from \"" << std::string(expected.begin(), expected.end())
+               << "\", " << other << " from another text";
     }
 
     // In the room, square to where its pictures face.
@@ -318,6 +422,65 @@ TEST_F(DesignOnScreenTest, AfterRebindingRotateToGThePanelReadsG) {
     panel->set(asBuilt.c_str());
     EXPECT_GT(differing(rebound, draw("panel-as-built", true), 0), 0)
         << "the key letter shows on screen";
+}
+
+// Pixels in the text's box that are clearly red.
+int redIn(const Shot& shot, const iText* text) {
+    const int x0 = static_cast<int>(text->getLeft() * shot.width);
+    const int x1 = static_cast<int>(text->getRight() * shot.width);
+    const int y0 = static_cast<int>(text->getTop() * shot.height);
+    const int y1 = static_cast<int>(text->getBottom() * shot.height);
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const unsigned char* const p =
+                &shot.rgba[4 * (static_cast<size_t>(y) * shot.width + x)];
+            n += p[0] > 160 && p[1] < 90 && p[2] < 90;
+        }
+    return n;
+}
+
+// The clock on the panel counts the time played: it goes down while frames run, stands while the
+// game is away (the engine stops the frames and restores the game on the focus's return) and
+// turns red for the last minute.
+TEST_F(DesignOnScreenTest, TheTimeLeftCountsDownInPlayAndStandsStillWhileAway) {
+    iText* const time = probe().getTimeText();
+    frame(clock += 20);
+    const Shot start = draw("time-start", true);
+    EXPECT_TRUE(reads(start, time, L"Time left: 8:20", "time-start"));
+    EXPECT_EQ(0, redIn(start, time));
+
+    for (int i = 0; i < 125; ++i) // 2.5 s of frames
+        frame(clock += 20);
+    const Shot played = draw("time-played", true);
+    EXPECT_TRUE(reads(played, time, L"Time left: 8:18", "time-played"));
+
+    reactivate(clock += 60000); // a minute away
+    frame(clock += 20);
+    const Shot back = draw("time-back", true);
+    EXPECT_TRUE(reads(back, time, L"Time left: 8:18", "time-back"));
+    EXPECT_EQ(0, differing(played, back, 0)) << "the panel stood still while away";
+
+    frame(clock += TIME_LIMIT - 2520 - 61000); // 61 s left
+    const Shot white = draw("time-white", true);
+    EXPECT_TRUE(reads(white, time, L"Time left: 1:01", "time-white"));
+    EXPECT_EQ(0, redIn(white, time));
+    frame(clock += 1000);
+    const Shot red = draw("time-left-1280x800", true);
+    EXPECT_TRUE(reads(red, time, L"Time left: 1:00", "time-red"));
+    EXPECT_GT(redIn(red, time), 50) << "red for the last minute";
+}
+
+// The broadcast's words at the bottom of the screen, over the last picture.
+TEST_F(DesignOnScreenTest, TheBroadcastsCaptionIsOnScreen) {
+    escape();
+    frame(clock += DAYS_LATER_DELAY);
+    const unsigned started = clock;
+    frame(clock = started + broadcast::LINES[1].start + 500);
+    const Shot shot = draw("captions-1280x800", true);
+    const char* const line = broadcast::LINES[1].text;
+    EXPECT_TRUE(reads(shot, probe().getCaptionBox(), std::wstring(line, line + std::strlen(line)),
+                      "captions"));
 }
 
 } // namespace

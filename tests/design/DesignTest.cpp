@@ -54,10 +54,16 @@ TEST_F(DesignTest, InitializeFillsTheCoordinatorsInOrder) {
     EXPECT_VECTOR_NEAR(Vector(-143, 90, 551), sounds[3]->position(), 1e-4);
     EXPECT_VECTOR_NEAR(Vector(1415, 90, 1286), sounds[4]->position(), 1e-4);
 
-    ASSERT_EQ(2, hud->textCount());
+    ASSERT_EQ(4, hud->textCount());
     EXPECT_EQ(informationText(context), hud->textAt(0)->getText());
     EXPECT_TRUE(hud->textAt(1)->onScreen()) << "the examine hint";
     EXPECT_EQ(nullptr, hud->textAt(1)->getText());
+    EXPECT_EQ(probe().getTimeText(), hud->textAt(2));
+    EXPECT_FALSE(hud->textAt(2)->onScreen()) << "the time left is on the panel";
+    EXPECT_STREQ(L"Time left: 8:20", hud->textAt(2)->getText());
+    EXPECT_EQ(probe().getCaptionBox(), hud->textAt(3));
+    EXPECT_TRUE(hud->textAt(3)->onScreen()) << "the captions";
+    EXPECT_EQ(nullptr, hud->textAt(3)->getText());
 
     EXPECT_VECTOR_NEAR(Vector(-145, 90, -50), position(), 0);
     EXPECT_FALSE(context->cameraLocked());

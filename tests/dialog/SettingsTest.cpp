@@ -78,6 +78,8 @@ protected:
         dialog.choose(CONTROLLER_LIST, L"Pad Two");
         dialog.choose(TRIGGER_LIST, L"Button 3");
         dialog.input.toggle(REVERSE_BOX);
+        EXPECT_TRUE(dialog.model.isChecked(CAPTIONS_BOX)) << "captions are on at first";
+        dialog.input.toggle(CAPTIONS_BOX);
         dialog.go();
         ASSERT_TRUE(dialog.model.ended);
     }
@@ -98,6 +100,8 @@ TEST_F(SettingsTest, EveryChoiceOfTheDialogIsThereAtTheNextStart) {
     EXPECT_EQ(selectedText(d, TRIGGER_LIST), L"Button 3");
     EXPECT_TRUE(d.isChecked(REVERSE_BOX));
     EXPECT_FALSE(d.isChecked(Z_AXIS_BOX));
+    EXPECT_FALSE(d.isChecked(CAPTIONS_BOX));
+    EXPECT_EQ(context->get(Captions), 0) << "taken from the file as the dialog opens";
     dialog.go();
     ASSERT_TRUE(d.ended);
     EXPECT_EQ(context->get(Windowed), 0);
@@ -106,6 +110,7 @@ TEST_F(SettingsTest, EveryChoiceOfTheDialogIsThereAtTheNextStart) {
     EXPECT_EQ(context->get(Controller), 1);
     EXPECT_EQ(context->get(Trigger), 3);
     EXPECT_EQ(context->get(ControllerFlags), 4);
+    EXPECT_EQ(context->get(Captions), 0);
     EXPECT_TRUE(logLines().empty());
 }
 
@@ -119,8 +124,10 @@ TEST_F(SettingsTest, TheTextKeepsEveryKindOfValue) {
     kept.bindings[2] = 79; // "+"
     for (int s = 0; s < SOUND_COUNT; ++s)
         kept.soundFiles.emplace_back(L"sound " + std::to_wstring(s) + L" ü.wav");
+    kept.captions = false;
     const std::string text = settingsText(kept, *context);
     EXPECT_NE(text.find("\nbinding 1 = =\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\ncaptions = no\n"), std::string::npos) << text;
 
     std::wstring problem;
     const std::optional<Settings> read = readSettings(text, *context, problem);
@@ -135,6 +142,14 @@ TEST_F(SettingsTest, TheTextKeepsEveryKindOfValue) {
     EXPECT_TRUE(read->controller->useZ);
     EXPECT_EQ(read->bindings, kept.bindings);
     EXPECT_EQ(read->soundFiles, kept.soundFiles);
+    EXPECT_EQ(read->captions, std::optional<bool>(false));
+
+    // A file from before the captions leaves them at their default.
+    kept.captions.reset();
+    const std::optional<Settings> older =
+        readSettings(settingsText(kept, *context), *context, problem);
+    ASSERT_TRUE(older) << narrow(problem.c_str());
+    EXPECT_FALSE(older->captions);
 }
 
 TEST_F(SettingsTest, DamagedOrForeignTextsAreRefusedWithTheReason) {
@@ -151,6 +166,7 @@ TEST_F(SettingsTest, DamagedOrForeignTextsAreRefusedWithTheReason) {
         {header + "binding 28 = W\n", "\"binding 28\" is not a setting"},
         {header + "binding 0 = Hyper\n", "\"Hyper\" is not a key"},
         {header + "use z axis = maybe\n", "neither yes nor no"},
+        {header + "captions = on\n", "\"on\" is neither yes nor no"},
         {header + "display = a\x01"
                   "b\n",
          "holds a value no choice can have"},

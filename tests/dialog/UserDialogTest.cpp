@@ -60,6 +60,8 @@ TEST_F(UserDialogTest, FirstStartWithoutControllerRunsInAWindow) {
     EXPECT_FALSE(d.isEnabled(TRIGGER_LIST));
     EXPECT_FALSE(d.isEnabled(REVERSE_BOX));
     EXPECT_FALSE(d.isEnabled(Z_AXIS_BOX));
+    EXPECT_TRUE(d.isEnabled(CAPTIONS_BOX));
+    EXPECT_TRUE(d.isChecked(CAPTIONS_BOX)) << "captions are on unless the player says otherwise";
     // Each action is named by what it does; those that do nothing are not offered.
     EXPECT_EQ(itemTexts(d, ACTION_LIST),
               (std::vector<std::wstring>{
@@ -89,6 +91,7 @@ TEST_F(UserDialogTest, FirstStartWithoutControllerRunsInAWindow) {
     EXPECT_EQ(context->get(Controller), 0);
     EXPECT_EQ(context->get(Trigger), 0);
     EXPECT_EQ(context->get(ControllerFlags), 1);
+    EXPECT_EQ(context->get(Captions), 1);
     EXPECT_TRUE(recordedBoxes.empty());
 }
 
@@ -344,6 +347,7 @@ TEST_F(UserDialogTest, CancelWritesNothing) {
         dialog.input.key(SDLK_END, KMOD_NONE);
         dialog.choose(SOUND_FILE_LIST, L"b.wav");
         dialog.choose(CONTROLLER_LIST, L"Pad One");
+        dialog.input.toggle(CAPTIONS_BOX);
         cancel(dialog);
         ASSERT_TRUE(dialog.model.ended);
         EXPECT_EQ(dialog.model.result, 0);
@@ -352,6 +356,7 @@ TEST_F(UserDialogTest, CancelWritesNothing) {
         EXPECT_EQ(context->get(Adapter), 0);
         EXPECT_EQ(context->get(Controller), 0);
         EXPECT_EQ(context->get(ControllerFlags), 0);
+        EXPECT_EQ(context->get(Captions), 1);
         EXPECT_EQ(context->binding(0), 22);
         EXPECT_STREQ(context->getString(SoundFiles, 0), L"background.wav");
     }
@@ -374,8 +379,8 @@ TEST_F(UserDialogTest, KeyboardMovesThroughTheEnabledControlsInTabOrder) {
     // The resolution list (a window is chosen), the trigger list and both boxes (no controller)
     // are disabled and skipped.
     EXPECT_EQ(order, (std::vector<int>{DISPLAY_LIST, ACTION_LIST, KEY_LIST, SOUND_LIST,
-                                       SOUND_FILE_LIST, CONTROLLER_LIST, GO_BUTTON, CANCEL_BUTTON,
-                                       DISPLAY_LIST, ACTION_LIST, KEY_LIST, SOUND_LIST}));
+                                       SOUND_FILE_LIST, CONTROLLER_LIST, CAPTIONS_BOX, GO_BUTTON,
+                                       CANCEL_BUTTON, DISPLAY_LIST, ACTION_LIST, KEY_LIST}));
     dialog.input.focus(DISPLAY_LIST);
     dialog.input.key(SDLK_TAB, KMOD_SHIFT);
     EXPECT_EQ(dialog.input.focused(), CANCEL_BUTTON);
@@ -597,8 +602,9 @@ TEST(DialogTemplate, ControlsInTabOrderWithTheirInitialStates) {
     for (const DialogControl& c : d.controls)
         if (c.id != NO_ID)
             ids.push_back(c.id);
-    EXPECT_EQ(ids, (std::vector<int>{102, 103, 106, 105, 111, 112, 107, 108, 109, 110, 104, 2}));
-    EXPECT_EQ(d.controls.size(), 12u + 8u + 5u); // controls, labels, notice lines
+    EXPECT_EQ(ids,
+              (std::vector<int>{102, 103, 106, 105, 111, 112, 107, 108, 109, 110, 113, 104, 2}));
+    EXPECT_EQ(d.controls.size(), 13u + 8u + 5u); // controls, labels, notice lines
     const std::vector<int> disabled{103, 105, 112, 104};
     for (const DialogControl& c : d.controls) {
         if (c.id == NO_ID)

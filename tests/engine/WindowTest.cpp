@@ -66,10 +66,25 @@ void stopScripts() {
     std::system("xdotool keyup Escape keyup F1 >/dev/null 2>&1");
 }
 
-// Whether SDL has given the keyboard to a game window (a reconfiguration replaces the window).
+bool isGameWindow(SDL_Window* window) {
+    return window && std::string(SDL_GetWindowTitle(window)).rfind("quorvel (", 0) == 0;
+}
+// Whether the last focus event the game's procedure was given was a game window gaining the
+// keyboard. SDL's own idea of the focus runs ahead of the events still queued for the game: a key
+// sent when only SDL had seen the focus come back may be read after a queued loss of focus, and
+// go to no window.
+bool focusEventSaysGame = false;
+// Whether SDL has given the keyboard to a game window (a reconfiguration replaces the window), and
+// the game has been told.
 bool gameFocused() {
+    return focusEventSaysGame && isGameWindow(SDL_GetKeyboardFocus());
+}
+// Whether another window of ours has the keyboard and the game has been told it has not. A new
+// game window may never get the keyboard before another takes it, so this is a state, not a loss
+// of focus waited for.
+bool focusAway() {
     SDL_Window* const focus = SDL_GetKeyboardFocus();
-    return focus && std::string(SDL_GetWindowTitle(focus)).rfind("quorvel (", 0) == 0;
+    return !focusEventSaysGame && focus && !isGameWindow(focus);
 }
 
 std::string key(const std::string& name) {
@@ -83,17 +98,15 @@ const std::string FOCUS_GAME =
 
 // A player at the keyboard, outside the game: each step's script starts once the engine has made
 // the step's calls (counted from the previous step on) and, where the step says so, SDL has given
-// the keyboard to the game window, or has taken it away from the game since the previous step
-// started (an engine left inactive makes no call to wait for, and SDL drops a focus change that is
-// undone before it looks). The calls and window events are looked at as they come, so no step
-// waits a fixed time for the game to get somewhere.
+// the keyboard to the game window, or to another window of ours (an engine left inactive makes no
+// call to wait for). The calls and window events are looked at as they come, so no step waits a
+// fixed time for the game to get somewhere.
 enum Focus { ANY_FOCUS, GAME_FOCUS, FOCUS_AWAY };
 struct Step {
     std::vector<std::string> calls;
     Focus focus;
     std::string script;
 };
-bool focusLeft = false; // the game window lost the keyboard since the last step started
 class Player;
 Player* player = nullptr; // the run's player, told of the window's events
 class Player {
@@ -104,14 +117,13 @@ class Player {
 
     bool focusReady(Focus focus) const {
         return focus == ANY_FOCUS || (focus == GAME_FOCUS && gameFocused()) ||
-               (focus == FOCUS_AWAY && focusLeft);
+               (focus == FOCUS_AWAY && focusAway());
     }
     void advance() {
         const auto& calls = recording().calls;
         while (next < steps.size()) {
             const Step& step = steps[next];
             if (matched == step.calls.size() && focusReady(step.focus)) {
-                focusLeft = false;
                 inBackground(step.script);
                 ++next;
                 matched = 0;
@@ -128,7 +140,6 @@ class Player {
 
 public:
     explicit Player(std::vector<Step> steps_) : steps(std::move(steps_)) {
-        focusLeft = false;
         recording().onCall = [this] { advance(); };
         player = this;
     }
@@ -179,7 +190,9 @@ struct EventLog : iEventSink {
         else if (e.type != SDL_MOUSEMOTION)
             seen += "type" + std::to_string(e.type) + "/" + std::to_string(e.user.code) + " ";
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
-            focusLeft = true;
+            focusEventSaysGame = false;
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+            focusEventSaysGame = isGameWindow(SDL_GetWindowFromID(e.window.windowID));
         if (player)
             player->onEvent();
     }
@@ -191,6 +204,7 @@ struct WindowTest : ::testing::Test {
         ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X display";
         recording().clear();
         eventLog.seen.clear();
+        focusEventSaysGame = false;
         addEventSink(&eventLog);
     }
     void TearDown() override {

@@ -1,11 +1,13 @@
 #include "Sounds.h"
 
 #include "Canvas.h"
+#include "design/Broadcast.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -303,52 +305,103 @@ Samples gameOver() {
     return s;
 }
 
-// ---- "Brisken_zombie_news_slower.wav": the broadcast of the escape ending. The ending stops it
-// 22.7 s after it starts; at 23 s it never starts over before that.
-constexpr const char* bulletin =
-    "This is a special news bulletin. Three days ago, a secret underground laboratory released "
-    "an experimental vaccine. The infected are spreading through the city. Stay inside and lock "
-    "your doors. Do not approach anyone who has been bitten.";
+// Cuts the near-silence espeak-ng leaves before and after the words, so that a line is heard from
+// the moment its caption comes up.
+void trimSilence(Samples& s) {
+    constexpr double quiet = 0.01;
+    size_t first = 0, last = s.size();
+    while (first < last && std::fabs(s[first]) < quiet)
+        ++first;
+    while (last > first && std::fabs(s[last - 1]) < quiet)
+        --last;
+    s = Samples(s.begin() + static_cast<std::ptrdiff_t>(first),
+                s.begin() + static_cast<std::ptrdiff_t>(last));
+}
 
-bool broadcast(const SpeechTools& tools, Samples& out) {
-    const std::string speech = tools.scratch + "/bulletin_speech.wav";
-    const std::string radio = tools.scratch + "/bulletin_radio.wav";
+// One line of the bulletin, spoken and fitted into its span (sped up when it runs over).
+bool speakLine(const SpeechTools& tools, const broadcast::Line& line, int index, Samples& out) {
+    const std::string base = tools.scratch + "/bulletin_" + std::to_string(index);
+    const std::string speech = base + ".wav";
     // Pinned voice, speed, pitch and word gap: the same speech on every run.
     if (!run({tools.espeak, "-v", "en-us", "-s", "128", "-p", "38", "-g", "3", "-a", "100", "-w",
-              speech, bulletin})) {
+              speech, line.text})) {
         std::fprintf(stderr, "assetgen: espeak-ng failed (%s)\n", tools.espeak.c_str());
         return false;
     }
-    Samples voiceOnly;
-    if (!readWav(speech, voiceOnly)) {
+    if (!readWav(speech, out)) {
         std::fprintf(stderr, "assetgen: cannot read espeak-ng output %s\n", speech.c_str());
         return false;
     }
-    const double target = 20.8; // seconds of speech at most
-    const double length = static_cast<double>(voiceOnly.size()) / rate;
-    std::vector<std::string> sox = {tools.sox, "-R", "-D", speech, "-b", "16", radio};
-    if (length > target) {
-        char factor[32];
-        std::snprintf(factor, sizeof factor, "%.4f", length / target);
-        sox.insert(sox.end(), {"tempo", "-s", factor});
-    }
-    // A small radio: narrow band, a little overdrive, squeezed dynamics.
-    sox.insert(sox.end(),
-               {"gain", "-6", "highpass", "350", "lowpass", "3300", "overdrive", "8", "10",
-                "compand", "0.01,0.25", "-70,-70,-40,-20,0,-6", "-3", "rate", "22050"});
-    if (!run(sox)) {
-        std::fprintf(stderr, "assetgen: sox failed (%s)\n", tools.sox.c_str());
+    trimSilence(out);
+    const double span = (line.end - line.start) / 1000.0;
+    const double length = static_cast<double>(out.size()) / rate;
+    if (length <= span)
+        return true;
+    const std::string trimmed = base + "_trimmed.wav", fitted = base + "_fitted.wav";
+    char factor[32];
+    std::snprintf(factor, sizeof factor, "%.4f", length / span * 1.01);
+    if (!writeWav(trimmed, out) ||
+        !run({tools.sox, "-R", "-D", trimmed, "-b", "16", fitted, "tempo", "-s", factor, "rate",
+              "22050"}) ||
+        !readWav(fitted, out)) {
+        std::fprintf(stderr, "assetgen: sox could not fit line %d into its span (%s)\n", index,
+                     tools.sox.c_str());
         return false;
     }
+    out.resize(std::min(out.size(), static_cast<size_t>(span * rate)));
+    return true;
+}
+
+// ---- "Brisken_zombie_news_slower.wav": the broadcast of the escape ending, each line of
+// broadcast::LINES spoken within its span, so that the game's captions keep step with it.
+bool broadcastSound(const SpeechTools& tools, Samples& out) {
+    const double total = broadcast::LENGTH / 1000.0;
+    const size_t samples = static_cast<size_t>(total * rate);
+    Samples speech(samples, 0.0);
+    for (int i = 0; i < broadcast::LINE_COUNT; ++i) {
+        const broadcast::Line& line = broadcast::LINES[i];
+        Samples spoken;
+        if (!speakLine(tools, line, i, spoken))
+            return false;
+        const size_t at = static_cast<size_t>(line.start / 1000.0 * rate);
+        for (size_t k = 0; k < spoken.size() && at + k < samples; ++k)
+            speech[at + k] = spoken[k];
+    }
+    // A small radio: narrow band, a little overdrive, squeezed dynamics. Nothing here moves the
+    // words in time.
+    const std::string dry = tools.scratch + "/bulletin_speech.wav";
+    const std::string radio = tools.scratch + "/bulletin_radio.wav";
     Samples voiced;
-    if (!readWav(radio, voiced)) {
-        std::fprintf(stderr, "assetgen: cannot read sox output %s\n", radio.c_str());
+    if (!writeWav(dry, speech) ||
+        !run({tools.sox,
+              "-R",
+              "-D",
+              dry,
+              "-b",
+              "16",
+              radio,
+              "gain",
+              "-6",
+              "highpass",
+              "350",
+              "lowpass",
+              "3300",
+              "overdrive",
+              "8",
+              "10",
+              "compand",
+              "0.01,0.25",
+              "-70,-70,-40,-20,0,-6",
+              "-3",
+              "rate",
+              "22050"}) ||
+        !readWav(radio, voiced)) {
+        std::fprintf(stderr, "assetgen: sox failed (%s)\n", tools.sox.c_str());
         return false;
     }
     normalise(voiced, 0.75);
     // A news jingle, the bulletin, then static as the signal drops.
-    const double total = 23.0, lead = 1.1;
-    out.assign(static_cast<size_t>(total * rate), 0.0);
+    out.assign(samples, 0.0);
     const double jingle[] = {880, 1174.66, 1318.51};
     for (int j = 0; j < 3; ++j)
         for (size_t k = 0; k < static_cast<size_t>(0.22 * rate); ++k) {
@@ -356,9 +409,8 @@ bool broadcast(const SpeechTools& tools, Samples& out) {
             out[static_cast<size_t>((0.05 + 0.3 * j) * rate) + k] +=
                 0.3 * std::exp(-t * 10) * std::sin(2 * pi * jingle[j] * t);
         }
-    const size_t at = static_cast<size_t>(lead * rate);
-    for (size_t k = 0; k < voiced.size() && at + k < out.size(); ++k)
-        out[at + k] += voiced[k];
+    for (size_t k = 0; k < voiced.size() && k < out.size(); ++k)
+        out[k] += voiced[k];
     Random rnd(505);
     Resonator hiss;
     hiss.tune(2500, 0.7);
@@ -376,7 +428,7 @@ bool broadcast(const SpeechTools& tools, Samples& out) {
 
 bool writeSounds(const std::string& dir, const SpeechTools& tools) {
     Samples news;
-    if (!broadcast(tools, news))
+    if (!broadcastSound(tools, news))
         return false;
     bool ok = writeWav(dir + "/background.wav", background());
     ok = writeWav(dir + "/tolmer__rip_tear_FLESH_.wav", tearing()) && ok;
