@@ -2,7 +2,7 @@
 // What the screen says about time and sound: the time left on the information panel, and the
 // captions of the sounds that carry meaning. Plain logic on numbers and places, so that it is
 // tested without a window or a sound card.
-#include "spatial/Math.h"
+#include "core/Math.h"
 
 #include <cstddef>
 

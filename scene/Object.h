@@ -11,7 +11,7 @@ class iText;
 class iTexture;
 
 // Writes the text to show for a frame into a 256-character buffer and returns it; the axis text
-// forms of spatial/Frame.h fit.
+// forms of core/Frame.h fit.
 using TextProducer = wchar_t* (*)(wchar_t* buffer, const iFrame* frame);
 
 class iObject : public Frame {
