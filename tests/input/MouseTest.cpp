@@ -127,6 +127,14 @@ TEST_F(MouseTest, RealPointerOnTheDisplay) {
         return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str());
     };
     int x = 0, y = 0, clicks = 0;
+    // The press goes to the window under the pointer: put the pointer in the game window and wait
+    // until the X server has it there (a press made before lands beside the window), then drop
+    // that motion.
+    const std::string gameX = std::to_string(x11Window(hwnd));
+    ASSERT_EQ(xdotool("mousemove --window " + gameX + " 20 20"), 0);
+    ASSERT_TRUE(waitFor([&] {
+        return xdotool("getmouselocation --shell | grep -qx WINDOW=" + gameX) == 0;
+    })) << "the pointer never came into the game window";
     dispatch();
     mouse->update();
     ASSERT_EQ(xdotool("mousemove_relative -- 40 -25"), 0);
