@@ -60,7 +60,7 @@ public:
     iTexture* clone() const override { return new Texture(*this); }
     void attach(int stage, unsigned flags) override {
         if (deviceTexture)
-            deviceTexture->attach(this, stage, flags);
+            deviceTexture->attach(path, stage, flags);
     }
     void detach(int stage) override {
         if (deviceTexture)
@@ -68,9 +68,10 @@ public:
     }
     void draw(float x, float y, float w, float h, unsigned char alpha) override {
         if (deviceTexture)
-            deviceTexture->draw(this, x, y, w, h, alpha);
+            deviceTexture->draw(path, x, y, w, h, alpha);
     }
     const wchar_t* file() const override { return path; }
+    iDeviceTexture* onDevice() const override { return deviceTexture; }
     void suspend() override {
         if (deviceTexture)
             deviceTexture->suspend();
