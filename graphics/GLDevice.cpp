@@ -186,30 +186,6 @@ iVertexBuffer* GLDevice::createVertexBuffer(int bytes) {
     return b;
 }
 
-bool GLDevice::readFrame(unsigned char* rgba, int width, int height) {
-    if (!rgba || width <= 0 || height <= 0)
-        return false;
-    if (openBatch)
-        openBatch->flush();
-    glFinish();
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    // OpenGL reads the bottom row first.
-    const size_t row = static_cast<size_t>(width) * 4;
-    unsigned char swap[4 * 4096];
-    for (int y = 0; y < height / 2; ++y) {
-        unsigned char* a = rgba + static_cast<size_t>(y) * row;
-        unsigned char* b = rgba + static_cast<size_t>(height - 1 - y) * row;
-        for (size_t done = 0; done < row; done += sizeof swap) {
-            const size_t chunk = std::min(sizeof swap, row - done);
-            std::memcpy(swap, a + done, chunk);
-            std::memcpy(a + done, b + done, chunk);
-            std::memcpy(b + done, swap, chunk);
-        }
-    }
-    return glGetError() == GL_NO_ERROR;
-}
-
 void GLDevice::restoreSceneState() {
     glUseProgram(program);
     glEnable(GL_DEPTH_TEST);

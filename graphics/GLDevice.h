@@ -250,7 +250,6 @@ public:
     iSpriteBatch* createSprite() override;
     iDeviceFont* createFont(const char* face, int height, int weight) override;
     iMesh* loadMesh(const char* path, char* message, int n) override;
-    bool readFrame(unsigned char* rgba, int width, int height) override;
     int bufferWidth() const override { return settings.width; }
     int bufferHeight() const override { return settings.height; }
     void Delete() override { delete this; }

@@ -11,6 +11,7 @@
 #include "engine/Context.h"
 #include "engine/Window.h"
 #include "graphics/Display.h"
+#include "graphics/FrameCapture.h"
 #include "hud/HUD.h"
 #include "hud/Text.h"
 #include "scene/Light.h"
@@ -271,7 +272,7 @@ protected:
         if (withHud)
             hud->draw();
         const std::string file = name + ".png";
-        display->saveNextFrame(file.c_str());
+        SaveNextFrame(display, file.c_str());
         display->endDrawFrame();
         Shot shot;
         int channels = 0;

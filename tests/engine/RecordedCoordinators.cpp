@@ -31,9 +31,6 @@ public:
     int getWidth() const override { return 0; }
     int getHeight() const override { return 0; }
     iSpriteBatch* getFontManager() const override { return nullptr; }
-    bool saveFrame(const char*) override { return false; }
-    bool readFrame(unsigned char*, int, int) override { return false; }
-    void saveNextFrame(const char*) override {}
     void Delete() override {
         note("display.Delete");
         delete this;

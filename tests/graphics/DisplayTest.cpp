@@ -9,6 +9,7 @@
 #include "graphics/DeviceTexture.h"
 #include "graphics/Display.h"
 #include "graphics/Font.h"
+#include "graphics/FrameCapture.h"
 #include "graphics/FullScreen.h"
 #include "graphics/Graphic.h"
 #include "graphics/MeshImport.h"
@@ -210,7 +211,7 @@ protected:
         display->beginDrawHUD();
         if (hud)
             hud();
-        ASSERT_TRUE(display->readFrame(frame.data(), W, H));
+        ASSERT_TRUE(ReadFrame(display, frame.data(), W, H));
         display->endDrawFrame();
     }
     Pixel at(int x, int y) const {
@@ -403,7 +404,7 @@ TEST_F(DisplayTest, FullScreenAsksForTheChosenAdapterAndMode) {
 // The width in pixels of the red run across the middle row of a frame of the given size.
 int redWidth(iDisplay* display, int w, int h) {
     std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 4);
-    if (!display->readFrame(pixels.data(), w, h))
+    if (!ReadFrame(display, pixels.data(), w, h))
         return -1;
     int count = 0;
     for (int x = 0; x < w; ++x) {
@@ -944,8 +945,8 @@ TEST_F(DisplayTest, LevelDrawsItsMaterialsAndWindingAsWritten) {
     context->setVector(AmbientColour, 1, 1, 1); // the level's ambient is its diffuse colour
     open();
     EXPECT_TRUE(errorlog::lines().empty()) << errorlog::lines()[0];
-    display->saveNextFrame("level.png");
-    draw({}, [&] { EXPECT_TRUE(display->saveFrame("hud.png")); });
+    SaveNextFrame(display, "level.png");
+    draw({}, [&] { EXPECT_TRUE(SaveFrame(display, "hud.png")); });
     // Both pictures are the frame as presented, top row first.
     for (const char* file : {"level.png", "hud.png"}) {
         int w = 0, h = 0, n = 0;

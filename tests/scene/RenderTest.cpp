@@ -5,6 +5,7 @@
 #include "engine/Error.h"
 #include "engine/Window.h"
 #include "graphics/Display.h"
+#include "graphics/FrameCapture.h"
 #include "hud/HUD.h"
 #include "hud/Text.h"
 #include "scene/Light.h"
@@ -183,7 +184,7 @@ protected:
         if (drawHud)
             hud->draw();
         if (!name.empty())
-            display->saveNextFrame((name + ".png").c_str());
+            SaveNextFrame(display, (name + ".png").c_str());
         display->endDrawFrame();
         if (name.empty())
             return {};
