@@ -107,6 +107,10 @@ public:
 
 } // namespace
 
+std::wstring TexturePath(const wchar_t* name) {
+    return std::wstring(L"resources\\textures\\") + (name ? name : L"");
+}
+
 iDeviceTexture* CreateDeviceTexture() {
     return new DeviceTexture();
 }

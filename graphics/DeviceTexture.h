@@ -1,6 +1,7 @@
 #pragma once
 // The device half of a texture: the picture on the device, loaded from its file at first use.
-// The file is the path the scene keeps (under the textures directory), handed over at each call.
+// The file is the picture's path (TexturePath), handed over at each call.
+#include <string>
 
 // Filter flags; within each group the first set flag wins, a group with none leaves the stage.
 enum TextureFilterFlag : unsigned {
@@ -11,6 +12,10 @@ enum TextureFilterFlag : unsigned {
     TEX_MAG_LINEAR = 16,
     TEX_MAG_ANISOTROPIC = 32,
 };
+
+// A picture of the game by name (such as L"hudBackground.bmp"): its path under the textures
+// directory, as a device texture takes it.
+std::wstring TexturePath(const wchar_t* name);
 
 class iDeviceTexture {
 public:

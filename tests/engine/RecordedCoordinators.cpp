@@ -99,7 +99,7 @@ public:
     void draw() override { note("hud.draw"); }
     void suspend() override { note("hud.suspend"); }
     void release() override { note("hud.release"); }
-    void setBackground(iTexture*) override {}
+    void setBackground(const wchar_t*) override {}
     bool add(iText*) override { return false; }
     bool remove(iText*) override { return false; }
     float getX() const override { return 0; }
