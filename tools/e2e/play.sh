@@ -196,12 +196,13 @@ keys() { # keys NAME KEY...
     done
 }
 # Whether a screenshot shows BITMAP filling the window: both cut below the information panel and
-# shrunk to a coarse grid, so that only the picture's large shapes and colours count. Quiet when
-# a third argument is given.
+# shrunk to a coarse grid, so that only the picture's large shapes and colours count. The ending
+# pictures are stored mirrored (the board shows its texture turned round), so the bitmap is
+# mirrored back before the comparison. Quiet when a third argument is given.
 fills() {
     local d
     convert "$out/$1" -crop 1280x500+0+300 +repage -resize 16x6! "$out/a.png"
-    convert "$rundir/resources/textures/$2" -resize 1280x800! -crop 1280x500+0+300 +repage \
+    convert "$rundir/resources/textures/$2" -flop -resize 1280x800! -crop 1280x500+0+300 +repage \
         -resize 16x6! "$out/b.png"
     d=$(compare -metric RMSE "$out/a.png" "$out/b.png" null: 2>&1 | sed 's/.*(\(.*\))/\1/')
     [ -n "${3:-}" ] || note "$1 against $2: $d"
