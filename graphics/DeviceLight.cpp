@@ -3,7 +3,6 @@
 #include "core/Context.h"
 #include "core/Error.h"
 #include "graphics/Display.h"
-#include "scene/Light.h"
 
 namespace {
 
@@ -21,18 +20,18 @@ class DeviceLight : public iDeviceLight {
 
     // Points a record where the light is: a light that follows the camera takes the camera's
     // place and heading.
-    void place(DeviceLightRecord& record, const iLight* light) const {
+    void place(DeviceLightRecord& record, const LightData& light) const {
         if (record.type == LIGHT_SPOT && context) {
             record.position = context->getVector(CameraPosition);
             record.direction = context->getVector(CameraHeading);
         } else {
-            record.position = light->position();
-            record.direction = light->direction();
+            record.position = light.position;
+            record.direction = light.direction;
         }
     }
 
     // Steps shared by turnOn and update: set up when needed, then refresh the place.
-    bool refresh(iLight* light) {
+    bool refresh(const LightData& light) {
         if (!hasIndex)
             hasIndex = setup(light);
         if (!hasIndex)
@@ -54,7 +53,7 @@ public:
 
     iDeviceLight* clone() const override { return new DeviceLight(context); }
 
-    bool setup(iLight* light) override {
+    bool setup(const LightData& light) override {
         iDisplay* display = DisplayAddress();
         index = display ? display->allocateLightSlot() : -1;
         if (index == -1) {
@@ -62,18 +61,18 @@ public:
             return false;
         }
         DeviceLightRecord record;
-        const int type = light->type();
+        const int type = light.type;
         record.type = type >= 0 && type < 3 ? DEVICE_TYPES[type] : LIGHT_POINT;
-        record.diffuse = light->diffuse();
+        record.diffuse = light.diffuse;
         record.specular = {0, 0, 0, 0};
         record.ambient = {0, 0, 0, 0};
         place(record, light);
-        record.range = light->range();
-        const Vector a = light->attenuation();
+        record.range = light.range;
+        const Vector a = light.attenuation;
         record.attenuation0 = a.x;
         record.attenuation1 = a.y;
         record.attenuation2 = a.z;
-        const Vector s = light->spot();
+        const Vector s = light.spot;
         record.phi = s.x;
         record.theta = s.y;
         record.falloff = s.z;
@@ -84,32 +83,24 @@ public:
         return false;
     }
 
-    void turnOn(iLight* light) override {
+    bool turnOn(const LightData& light) override {
         if (!refresh(light))
-            return;
+            return false;
         if (iGraphicsDevice* d = device())
             d->lightEnable(index, true);
-        light->showState(true);
+        return true;
     }
 
-    void update(iLight* light) override {
-        if (!refresh(light))
-            return;
-        light->showState(true);
-    }
+    bool update(const LightData& light) override { return refresh(light); }
 
-    void turnOff(iLight* light) override {
+    void turnOff() override {
         iGraphicsDevice* d = device();
         if (d && hasIndex)
             d->lightEnable(index, false);
-        light->showState(false);
     }
 
-    void suspend(iLight* light) override {
-        iGraphicsDevice* d = device();
-        if (d && hasIndex)
-            d->lightEnable(index, false);
-        light->showState(false);
+    void suspend() override {
+        turnOff();
         if (hasIndex) {
             if (iDisplay* display = DisplayAddress())
                 display->releaseLightSlot(index);

@@ -2,7 +2,6 @@
 
 #include "core/Error.h"
 #include "graphics/Display.h"
-#include "scene/Texture.h"
 
 namespace {
 
@@ -35,8 +34,7 @@ public:
 
     iDeviceTexture* clone() const override { return new DeviceTexture(); }
 
-    void load(iTexture* owner, int width, int height, unsigned colourKey) override {
-        const wchar_t* file = owner ? owner->file() : nullptr;
+    void load(const wchar_t* file, int width, int height, unsigned colourKey) override {
         if (!file || failed)
             return;
         iGraphicsDevice* device = currentDevice();
@@ -53,10 +51,10 @@ public:
         }
     }
 
-    void attach(iTexture* owner, int stage, unsigned filter) override {
+    void attach(const wchar_t* file, int stage, unsigned filter) override {
         iGraphicsDevice* device = currentDevice();
         if (!current(device))
-            load(owner, 0, 0, 0);
+            load(file, 0, 0, 0);
         if (!texture || !device)
             return;
         device->setTexture(stage, texture);
@@ -80,7 +78,7 @@ public:
             device->setTexture(stage, nullptr);
     }
 
-    void draw(iTexture* owner, float x, float y, float width, float height,
+    void draw(const wchar_t* file, float x, float y, float width, float height,
               unsigned char alpha) override {
         const iDisplay* display = DisplayAddress();
         if (!display)
@@ -88,7 +86,7 @@ public:
         const float w = static_cast<float>(display->getWidth());
         const float h = static_cast<float>(display->getHeight());
         if (!current(display->getDevice()))
-            load(owner, static_cast<int>(w * width), static_cast<int>(h * height), OPAQUE_BLACK);
+            load(file, static_cast<int>(w * width), static_cast<int>(h * height), OPAQUE_BLACK);
         iSpriteBatch* sprite = display->getFontManager();
         if (texture && sprite)
             sprite->draw(texture, w * x, h * y, static_cast<unsigned>(alpha) << 24 | 0xFFFFFFu);
@@ -108,6 +106,10 @@ public:
 };
 
 } // namespace
+
+std::wstring TexturePath(const wchar_t* name) {
+    return std::wstring(L"resources\\textures\\") + (name ? name : L"");
+}
 
 iDeviceTexture* CreateDeviceTexture() {
     return new DeviceTexture();

@@ -1,6 +1,7 @@
 #include "graphics/Display.h"
 
 #include "core/Error.h"
+#include "graphics/FrameCapture.h"
 
 #include <stb_image_write.h>
 
@@ -40,7 +41,8 @@ struct DepthChoice {
 constexpr DepthChoice DEPTH_CHOICES[] = {
     {DEVICE_HARDWARE, 32}, {DEVICE_HARDWARE, 16}, {DEVICE_REFERENCE, 32}, {DEVICE_REFERENCE, 16}};
 
-class Display : public iDisplay {
+// The frame tap lets the tests and the bench keep the picture the player is about to see.
+class Display : public iDisplay, public iFrameTap {
     iContext* const context;
     WindowHandle window = nullptr;
     iGraphicsSystem* system;
@@ -117,10 +119,6 @@ public:
     }
     void release() override;
     void Delete() override { delete this; }
-    bool saveFrame(const char* path) override;
-    bool readFrame(unsigned char* rgba, int w, int h) override {
-        return device && device->readFrame(rgba, w, h);
-    }
     void saveNextFrame(const char* path) override {
         std::snprintf(nextFramePath, sizeof nextFramePath, "%s", path ? path : "");
     }
@@ -466,7 +464,7 @@ void Display::endDrawFrame() {
         return;
     device->endScene();
     if (nextFramePath[0]) {
-        saveFrame(nextFramePath);
+        SaveFrame(this, nextFramePath);
         nextFramePath[0] = '\0';
     }
     if (!device->present())
@@ -493,14 +491,6 @@ void Display::release() {
         device->Delete();
     device = nullptr;
     lightSlots.clear();
-}
-
-bool Display::saveFrame(const char* path) {
-    if (!device || !path)
-        return false;
-    const int w = device->bufferWidth(), h = device->bufferHeight();
-    std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 4);
-    return device->readFrame(pixels.data(), w, h) && writePng(path, pixels.data(), w, h);
 }
 
 } // namespace

@@ -26,12 +26,6 @@ public:
     virtual void releaseLightSlot(int index) = 0;
     virtual void release() = 0;
     virtual void Delete() = 0;
-    // Writes the back buffer as drawn so far (call it before endDrawFrame) to a PNG file.
-    virtual bool saveFrame(const char* path) = 0;
-    // The back buffer as drawn so far, top row first, R, G, B, A bytes; width x height pixels.
-    virtual bool readFrame(unsigned char* rgba, int width, int height) = 0;
-    // Saves the next frame to a PNG file just before it is presented.
-    virtual void saveNextFrame(const char* path) = 0;
     virtual ~iDisplay() = default;
 };
 

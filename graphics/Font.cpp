@@ -2,7 +2,6 @@
 
 #include "core/Error.h"
 #include "graphics/Display.h"
-#include "hud/Text.h"
 
 namespace {
 
@@ -24,24 +23,24 @@ public:
 
     bool restore() override { return font && font->onResetDevice(); }
 
-    void draw(const iText* text) override {
+    void draw(float left, float top, float right, float bottom, unsigned flags, const wchar_t* text,
+              unsigned argb) override {
         const iDisplay* display = DisplayAddress();
         iGraphicsDevice* device = display ? display->getDevice() : nullptr;
-        if (!font && text) {
-            format = TextFormat(text->getFlags());
+        if (!font) {
+            format = TextFormat(flags);
             font = device ? device->createFont(TYPEFACE, CELL_HEIGHT, NORMAL_WEIGHT) : nullptr;
             if (!font)
                 error(L"Font::10 Failed to create the font object");
         }
         iSpriteBatch* sprite = display ? display->getFontManager() : nullptr;
-        if (!sprite || !font || !text || !text->getText())
+        if (!sprite || !font || !text)
             return;
         const float w = static_cast<float>(display->getWidth());
         const float h = static_cast<float>(display->getHeight());
-        const PixelRect rect{
-            static_cast<int>(w * text->getLeft()), static_cast<int>(h * text->getTop()),
-            static_cast<int>(w * text->getRight()), static_cast<int>(h * text->getBottom())};
-        font->drawText(sprite, text->getText(), rect, format, text->getColour());
+        const PixelRect rect{static_cast<int>(w * left), static_cast<int>(h * top),
+                             static_cast<int>(w * right), static_cast<int>(h * bottom)};
+        font->drawText(sprite, text, rect, format, argb);
     }
 
     void suspend() override {

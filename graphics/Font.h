@@ -1,7 +1,5 @@
 #pragma once
-// The device half of a heads-up-display text: a device font that draws the text in its box.
-
-class iText;
+// The device half of a heads-up-display text: a device font that draws a string in a box.
 
 // Alignment of a text in its box; 0 counts as TEXT_LEFT + TEXT_TOP.
 enum TextFlag : unsigned {
@@ -18,7 +16,10 @@ class iFont {
 public:
     virtual iFont* clone() const = 0;
     virtual bool restore() = 0;
-    virtual void draw(const iText* text) = 0;
+    // The box's edges are fractions of the screen; the first draw fixes the alignment (flags).
+    // The colour is 0xAARRGGBB.
+    virtual void draw(float left, float top, float right, float bottom, unsigned flags,
+                      const wchar_t* text, unsigned argb = 0xFFFFFFFF) = 0;
     virtual void suspend() = 0;
     virtual void release() = 0;
     virtual void Delete() = 0;

@@ -1,9 +1,8 @@
 #include "graphics/Graphic.h"
 
 #include "core/Error.h"
+#include "graphics/DeviceTexture.h"
 #include "graphics/Display.h"
-#include "scene/Object.h"
-#include "scene/Texture.h"
 
 #include <cstring>
 #include <new>
@@ -109,8 +108,7 @@ public:
         vertexList->addVertex(x, y, z, nx, ny, nz, tu, tv);
     }
 
-    bool setup(iObject* object) override {
-        const Colour c = object ? object->colour() : Colour();
+    bool setup(const Colour& c) override {
         material = DeviceMaterial{};
         material.diffuse = c;
         material.ambient = {0.7f * c.r, 0.7f * c.g, 0.7f * c.b, c.a};
@@ -134,26 +132,25 @@ public:
         return true;
     }
 
-    void draw(iObject* object, iTexture* texture, unsigned filter) override {
+    void draw(const Matrix& world, const Colour& colour, iDeviceTexture* texture,
+              const wchar_t* file, unsigned filter) override {
         if (!vertexBuffer)
-            setup(object);
+            setup(colour);
         const iDisplay* display = DisplayAddress();
         iGraphicsDevice* device = display ? display->getDevice() : nullptr;
         if (vertexBuffer && device) {
-            device->setTransform(TRANSFORM_WORLD, object ? object->world() : Matrix(1));
+            device->setTransform(TRANSFORM_WORLD, world);
             device->setVertexFormat(vertexList->getFormat());
             device->setStreamSource(vertexBuffer, vertexSize);
             device->setMaterial(material);
             if (texture)
-                texture->attach(0, filter);
+                texture->attach(file, 0, filter);
             device->drawPrimitive(primitiveType, 0, primitiveCount);
             if (texture)
                 texture->detach(0);
         }
         if (device)
             device->setTransform(TRANSFORM_WORLD, Matrix(1));
-        if (object)
-            object->refreshTexts();
     }
 
     void suspend() override {

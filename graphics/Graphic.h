@@ -1,9 +1,9 @@
 #pragma once
-// The device half of a drawable object: its vertices, their vertex buffer and its material.
+// The device half of a drawable object: its vertices, their vertex buffer and its material. It
+// draws from data alone: the world matrix, the colour its material is made from, and a texture.
 #include "core/Math.h"
 
-class iObject;
-class iTexture;
+class iDeviceTexture;
 
 // Primitive types; the values are the device's own.
 enum PrimitiveType : int {
@@ -46,8 +46,11 @@ public:
     virtual void addQuad(Vector p1, Vector p2, Vector p3, Vector p4, Vector normal) = 0;
     virtual void addVertex(float x, float y, float z, float nx, float ny, float nz, float tu,
                            float tv) = 0;
-    virtual bool setup(iObject* object) = 0;
-    virtual void draw(iObject* object, iTexture* texture, unsigned filter) = 0;
+    // Makes the vertex buffer and the material for the colour.
+    virtual bool setup(const Colour& colour) = 0;
+    // texture may be null; it is drawn from file with the filter flags of DeviceTexture.h.
+    virtual void draw(const Matrix& world, const Colour& colour, iDeviceTexture* texture,
+                      const wchar_t* file, unsigned filter) = 0;
     virtual void suspend() = 0;
     virtual void release() = 0;
     virtual void Delete() = 0;

@@ -200,8 +200,6 @@ public:
     virtual iSpriteBatch* createSprite() = 0;
     virtual iDeviceFont* createFont(const char* face, int height, int weight) = 0;
     virtual iMesh* loadMesh(const char* path, char* message, int n) = 0;
-    // The back buffer as drawn so far, top row first, 4 bytes (R, G, B, A) a pixel.
-    virtual bool readFrame(unsigned char* rgba, int width, int height) = 0;
     virtual int bufferWidth() const = 0;
     virtual int bufferHeight() const = 0;
     virtual void Delete() = 0;

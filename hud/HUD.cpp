@@ -3,7 +3,9 @@
 #include "core/Error.h"
 #include "core/Slots.h"
 #include "hud/Text.h"
-#include "scene/Texture.h"
+
+#include "graphics/DeviceTexture.h"
+#include <string>
 
 namespace {
 
@@ -20,7 +22,8 @@ class HUD : public iHUD {
     int fps = 0;
     bool visible = true;
     float x = 0.01f, y = 0.01f, width = 0.43f, height = 0.43f;
-    iTexture* background = nullptr; // owned by the Scene
+    iDeviceTexture* background = nullptr;
+    std::wstring backgroundFile;
 
 public:
     explicit HUD(iContext* c) : context(c) {
@@ -34,6 +37,8 @@ public:
             texts.remove(text);
             text->Delete();
         });
+        if (background)
+            background->Delete();
         if (address == this)
             address = nullptr;
     }
@@ -42,10 +47,15 @@ public:
 
     void initialize(unsigned now) override {
         lastUpdate = lastToggle = lastFpsTime = now;
-        setBackground(CreateTexture(HUD_BACKGROUND));
+        setBackground(HUD_BACKGROUND);
         fpsText = CreateText(0, 0, 0.9f, 0.1f, TEXT_RIGHT, nullptr);
     }
-    void setBackground(iTexture* texture) override { background = texture; }
+    void setBackground(const wchar_t* name) override {
+        if (background)
+            background->Delete();
+        background = name ? CreateDeviceTexture() : nullptr;
+        backgroundFile = TexturePath(name);
+    }
     bool add(iText* text) override { return text && texts.add(text); }
     bool remove(iText* text) override {
         if (text && text == fpsText)
@@ -99,14 +109,18 @@ public:
             return;
         }
         if (background)
-            background->draw(x, y, width, height, HUD_BACKGROUND_ALPHA);
+            background->draw(backgroundFile.c_str(), x, y, width, height, HUD_BACKGROUND_ALPHA);
         texts.each([](iText* text) { text->draw(); });
     }
     void suspend() override {
         texts.each([](iText* text) { text->suspend(); });
+        if (background)
+            background->suspend();
     }
     void release() override {
         texts.each([](iText* text) { text->release(); });
+        if (background)
+            background->release();
     }
 
     int textCount() const override { return texts.count(); }

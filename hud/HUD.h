@@ -4,7 +4,6 @@
 #include "core/Context.h"
 
 class iText;
-class iTexture;
 
 constexpr int MAX_TEXTS = 50;
 constexpr int HUD_TOGGLE_ACTION = 4;        // "F" by default
@@ -16,7 +15,8 @@ constexpr const wchar_t* HUD_BACKGROUND = L"hudBackground.bmp";
 class iHUD {
 public:
     virtual void initialize(unsigned now) = 0;
-    virtual void setBackground(iTexture* texture) = 0;
+    // A picture by name under the textures directory, drawn faintly behind the texts; null: none.
+    virtual void setBackground(const wchar_t* name) = 0;
     virtual bool add(iText* text) = 0;
     virtual void reset(unsigned now) = 0;
     virtual void restore(unsigned now) = 0;

@@ -118,7 +118,8 @@ public:
     const wchar_t* getText() const override { return hasString ? string.c_str() : nullptr; }
     void draw() override {
         if (font)
-            font->draw(this);
+            font->draw(getLeft(), getTop(), getRight(), getBottom(), getFlags(), getText(),
+                       getColour());
     }
     unsigned getFlags() const override { return flags; }
     void suspend() override {

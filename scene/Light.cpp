@@ -95,6 +95,19 @@ public:
         return d;
     }
 
+    // What the device needs of the light, where it is now.
+    LightData data() const {
+        LightData d;
+        d.type = type();
+        d.diffuse = diffuse();
+        d.range = range();
+        d.attenuation = attenuation();
+        d.spot = spot();
+        d.position = position();
+        d.direction = direction();
+        return d;
+    }
+
     bool toggle(unsigned now) override {
         if (now - lastToggle <= LIGHT_TOGGLE_INTERVAL)
             return on;
@@ -108,17 +121,19 @@ public:
 
     void update() override {
         if (turnOnPending) {
-            if (deviceLight)
-                deviceLight->turnOn(this);
+            if (deviceLight && deviceLight->turnOn(data()))
+                showState(true);
             turnOnPending = false;
             on = true;
         } else if (turnOffPending) {
-            if (deviceLight)
-                deviceLight->turnOff(this);
+            if (deviceLight) {
+                deviceLight->turnOff();
+                showState(false);
+            }
             turnOffPending = false;
             on = false;
-        } else if (on && deviceLight) {
-            deviceLight->update(this);
+        } else if (on && deviceLight && deviceLight->update(data())) {
+            showState(true);
         }
     }
 
@@ -128,8 +143,10 @@ public:
     }
 
     void suspend() override {
-        if (deviceLight)
-            deviceLight->suspend(this);
+        if (deviceLight) {
+            deviceLight->suspend();
+            showState(false);
+        }
         turnOnPending = on || turnOnPending;
         turnOffPending = false;
     }

@@ -2,6 +2,7 @@
 
 #include "graphics/Graphic.h"
 #include "scene/ShapeGeometry.h"
+#include "scene/Texture.h"
 
 namespace {
 
@@ -33,8 +34,12 @@ public:
             graphic->release();
     }
     void drawShape(iTexture* texture, unsigned flags) override {
-        if (graphic)
-            graphic->draw(this, texture, flags);
+        if (!graphic)
+            return;
+        graphic->draw(world(), colour(), texture ? texture->onDevice() : nullptr,
+                      texture ? texture->file() : nullptr, flags);
+        // The texts bound to the object show where it was drawn this frame.
+        refreshTexts();
     }
 };
 

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr const wchar_t* TEXTURE_DIRECTORY = L"resources\\textures";
-
 class Texture : public iTexture {
     wchar_t* path = nullptr;
     iDeviceTexture* deviceTexture = nullptr;
@@ -32,12 +30,7 @@ class Texture : public iTexture {
 public:
     explicit Texture(const wchar_t* name) {
         enrol();
-        const wchar_t* file = name ? name : L"";
-        const size_t directory = std::wcslen(TEXTURE_DIRECTORY), n = std::wcslen(file);
-        path = new wchar_t[directory + 1 + n + 1];
-        std::wmemcpy(path, TEXTURE_DIRECTORY, directory);
-        path[directory] = L'\\';
-        std::wmemcpy(path + directory + 1, file, n + 1);
+        path = duplicate(TexturePath(name).c_str());
         deviceTexture = CreateDeviceTexture();
     }
     Texture(const Texture& source) {
@@ -60,7 +53,7 @@ public:
     iTexture* clone() const override { return new Texture(*this); }
     void attach(int stage, unsigned flags) override {
         if (deviceTexture)
-            deviceTexture->attach(this, stage, flags);
+            deviceTexture->attach(path, stage, flags);
     }
     void detach(int stage) override {
         if (deviceTexture)
@@ -68,9 +61,10 @@ public:
     }
     void draw(float x, float y, float w, float h, unsigned char alpha) override {
         if (deviceTexture)
-            deviceTexture->draw(this, x, y, w, h, alpha);
+            deviceTexture->draw(path, x, y, w, h, alpha);
     }
     const wchar_t* file() const override { return path; }
+    iDeviceTexture* onDevice() const override { return deviceTexture; }
     void suspend() override {
         if (deviceTexture)
             deviceTexture->suspend();

@@ -14,6 +14,7 @@
 #include "core/Context.h"
 #include "engine/Window.h"
 #include "graphics/Display.h"
+#include "graphics/FrameCapture.h"
 #include "hud/HUD.h"
 #include "hud/Text.h"
 #include "scene/Light.h"
@@ -268,7 +269,7 @@ protected:
         }
         const std::string file = name + ".png";
         drawFrame({.hud = hud, .display = display, .scene = scene}, withHud,
-                  [&] { display->saveNextFrame(file.c_str()); });
+                  [&] { SaveNextFrame(display, file.c_str()); });
         Shot shot;
         int channels = 0;
         if (unsigned char* data =

@@ -31,9 +31,6 @@ public:
     int getWidth() const override { return 0; }
     int getHeight() const override { return 0; }
     iSpriteBatch* getFontManager() const override { return nullptr; }
-    bool saveFrame(const char*) override { return false; }
-    bool readFrame(unsigned char*, int, int) override { return false; }
-    void saveNextFrame(const char*) override {}
     void Delete() override {
         note("display.Delete");
         delete this;
@@ -102,7 +99,7 @@ public:
     void draw() override { note("hud.draw"); }
     void suspend() override { note("hud.suspend"); }
     void release() override { note("hud.release"); }
-    void setBackground(iTexture*) override {}
+    void setBackground(const wchar_t*) override {}
     bool add(iText*) override { return false; }
     bool remove(iText*) override { return false; }
     float getX() const override { return 0; }

@@ -91,15 +91,14 @@ TEST(VertexList, EmptyListRefusesEverything) {
     list->Delete();
 }
 
-TEST(Graphic, WithoutDisplayReportsTheBufferAndStillRefreshesTexts) {
+TEST(Graphic, WithoutDisplayReportsTheBuffer) {
     errorlog::clear();
     ASSERT_EQ(DisplayAddress(), nullptr);
     iGraphic* graphic = CreateGraphic(TRIANGLE_LIST, 1);
     TestObject object({1, 0, 0, 1});
-    graphic->draw(&object, nullptr, 18);
-    graphic->draw(&object, nullptr, 18);
+    drawShape(graphic, object, nullptr, 18);
+    drawShape(graphic, object, nullptr, 18);
     EXPECT_EQ(errorlog::count("Graphic::10 Couldn't create the vertex buffer"), 2);
-    EXPECT_EQ(object.refreshed, 2);
     graphic->Delete();
 }
 
@@ -123,9 +122,9 @@ TEST(Font, WithoutDisplayReportsAndRestoreIsFalse) {
     errorlog::clear();
     iFont* font = CreateFont();
     EXPECT_FALSE(font->restore());
-    TestText text(0.1f, 0.1f, 0.5f, 0.5f, 0, nullptr);
-    font->draw(&text);
-    font->draw(&text);
+    TestText text{0.1f, 0.1f, 0.5f, 0.5f, 0, nullptr};
+    drawText(font, text);
+    drawText(font, text);
     EXPECT_EQ(errorlog::count("Font::10 Failed to create the font object"), 2);
     font->Delete();
 }

@@ -9,6 +9,7 @@
 #include "graphics/DeviceTexture.h"
 #include "graphics/Display.h"
 #include "graphics/Font.h"
+#include "graphics/FrameCapture.h"
 #include "graphics/FullScreen.h"
 #include "graphics/Graphic.h"
 #include "graphics/MeshImport.h"
@@ -210,7 +211,7 @@ protected:
         display->beginDrawHUD();
         if (hud)
             hud();
-        ASSERT_TRUE(display->readFrame(frame.data(), W, H));
+        ASSERT_TRUE(ReadFrame(display, frame.data(), W, H));
         display->endDrawFrame();
     }
     Pixel at(int x, int y) const {
@@ -403,7 +404,7 @@ TEST_F(DisplayTest, FullScreenAsksForTheChosenAdapterAndMode) {
 // The width in pixels of the red run across the middle row of a frame of the given size.
 int redWidth(iDisplay* display, int w, int h) {
     std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 4);
-    if (!display->readFrame(pixels.data(), w, h))
+    if (!ReadFrame(display, pixels.data(), w, h))
         return -1;
     int count = 0;
     for (int x = 0; x < w; ++x) {
@@ -418,8 +419,8 @@ TEST_F(DisplayTest, ResizeSetsTheAspectOfAWindowAndLeavesFullScreenAlone) {
     TestObject object({1, 0, 0, 1});
     auto squareWidth = [&](iGraphic* g, iDeviceLight* light) {
         display->beginDrawFrame();
-        light->turnOn(&sun);
-        g->draw(&object, nullptr, 0);
+        turnOn(light, sun);
+        drawShape(g, object, nullptr, 0);
         const int width = redWidth(display, display->getWidth(), display->getHeight());
         display->endDrawFrame();
         return width;
@@ -489,8 +490,8 @@ TEST_F(DisplayTest, APictureOfAnEarlierDeviceIsLoadedAgainOnTheNewOne) {
     auto frame = [&] {
         iDeviceLight* light = CreateDeviceLight();
         draw([&] {
-            light->turnOn(&sun);
-            g->draw(&object, picture, 18);
+            turnOn(light, sun);
+            drawShape(g, object, picture, 18);
         });
         light->Delete();
     };
@@ -536,16 +537,16 @@ TEST_F(DisplayTest, NinthLightFindsNoRoomAndKeepsAsking) {
     std::vector<iDeviceLight*> devices;
     for (auto& light : lights) {
         devices.push_back(CreateDeviceLight());
-        devices.back()->turnOn(&light);
+        turnOn(devices.back(), light);
     }
     EXPECT_EQ(errorlog::count("DeviceLight::21 No more room for lights on this device"), 1);
     EXPECT_EQ(lights[7].states, std::vector<bool>{true});
     EXPECT_TRUE(lights[8].states.empty());
-    devices[8]->update(&lights[8]);
+    update(devices[8], lights[8]);
     EXPECT_EQ(errorlog::count("DeviceLight::21 No more room for lights on this device"), 2);
     // A suspended light gives its index back; the ninth light then gets it.
-    devices[2]->suspend(&lights[2]);
-    devices[8]->update(&lights[8]);
+    suspend(devices[2], lights[2]);
+    update(devices[8], lights[8]);
     EXPECT_EQ(errorlog::count("DeviceLight::21 No more room for lights on this device"), 2);
     EXPECT_EQ(lights[8].states, std::vector<bool>{true});
     for (iDeviceLight* d : devices)
@@ -557,14 +558,14 @@ TEST_F(DisplayTest, SpotLightFollowsTheCamera) {
     TestLight spot(SPOT_LIGHT);
     spot.cone = {0.6f, 0.2f, 1};
     iDeviceLight* device = CreateDeviceLight(context);
-    device->turnOn(&spot);
+    turnOn(device, spot);
     DeviceLightRecord record;
     ASSERT_TRUE(display->getDevice()->getLight(0, record));
     EXPECT_EQ(record.type, LIGHT_SPOT);
     EXPECT_FLOAT_EQ(record.direction.z, 1);
     context->setVector(CameraPosition, 3, 4, 5);
     context->setVector(CameraHeading, 1, 0, 0);
-    device->update(&spot);
+    update(device, spot);
     ASSERT_TRUE(display->getDevice()->getLight(0, record));
     EXPECT_FLOAT_EQ(record.position.x, 3);
     EXPECT_FLOAT_EQ(record.position.z, 5);
@@ -575,7 +576,7 @@ TEST_F(DisplayTest, SpotLightFollowsTheCamera) {
     // A clone follows the camera too.
     iDeviceLight* copy = device->clone();
     TestLight other(SPOT_LIGHT);
-    copy->update(&other);
+    update(copy, other);
     ASSERT_TRUE(display->getDevice()->getLight(1, record));
     EXPECT_FLOAT_EQ(record.position.y, 4);
     copy->Delete();
@@ -593,24 +594,23 @@ TEST_F(DisplayTest, LitSquareTakesItsMaterialColourAndBackFacesAreCulled) {
     TestObject moved({0, 1, 0, 1});
     moved.translate(0, 3, 0);
     draw([&] {
-        light->turnOn(&sun);
-        front->draw(&object, nullptr, 0);
-        back->draw(&moved, nullptr, 0); // moved up by its world matrix, but wound the wrong way
+        turnOn(light, sun);
+        drawShape(front, object, nullptr, 0);
+        drawShape(back, moved, nullptr, 0); // moved up by its world matrix, but wound the wrong way
     });
     EXPECT_PIXEL(at(W / 2, H / 2), 255, 128, 64, 2);
     EXPECT_PIXEL(at(10, 10), 200, 200, 200, 0);
     EXPECT_PIXEL(at(W / 2, H / 2 - 250), 200, 200, 200, 0);
-    EXPECT_EQ(object.refreshed, 1);
 
     // A square moved up by its world matrix and wound clockwise shows there.
     iGraphic* up = square(2, 10);
-    draw([&] { up->draw(&moved, nullptr, 0); });
+    draw([&] { drawShape(up, moved, nullptr, 0); });
     EXPECT_PIXEL(at(W / 2, H / 2 - 250), 0, 255, 0, 2);
     EXPECT_PIXEL(at(W / 2, H / 2), 200, 200, 200, 0);
 
     // After suspend the buffer is made again and draws the same.
     up->suspend();
-    draw([&] { up->draw(&moved, nullptr, 0); });
+    draw([&] { drawShape(up, moved, nullptr, 0); });
     EXPECT_PIXEL(at(W / 2, H / 2 - 250), 0, 255, 0, 2);
     for (iGraphic* g : {front, back, up})
         g->Delete();
@@ -627,8 +627,8 @@ TEST_F(DisplayTest, PointLightOutOfRangeLeavesAmbient) {
     iGraphic* wall = square(3, 10);
     TestObject object({1, 1, 1, 1});
     draw([&] {
-        light->turnOn(&lamp);
-        wall->draw(&object, nullptr, 0);
+        turnOn(light, lamp);
+        drawShape(wall, object, nullptr, 0);
     });
     // Ambient 127 of 255 on the material's ambient of 0.7.
     const int ambient = static_cast<int>(std::lround(0.7 * 127 / 255.0 * 255));
@@ -642,8 +642,8 @@ TEST_F(DisplayTest, PointLightOutOfRangeLeavesAmbient) {
     light = CreateDeviceLight();
     display->restore();
     draw([&] {
-        light->turnOn(&near);
-        wall->draw(&object, nullptr, 0);
+        turnOn(light, near);
+        drawShape(wall, object, nullptr, 0);
     });
     EXPECT_PIXEL(at(W / 2, H / 2), ambient + 128, ambient + 128, ambient + 128, 3);
     light->Delete();
@@ -658,8 +658,8 @@ TEST_F(DisplayTest, SpotLightIsBrighterAtTheCentreOfItsCone) {
     iGraphic* wall = square(20, 10);
     TestObject object({1, 1, 1, 1});
     draw([&] {
-        light->turnOn(&torch);
-        wall->draw(&object, nullptr, 0);
+        turnOn(light, torch);
+        drawShape(wall, object, nullptr, 0);
     });
     // 0.2 and 0.4 radians off the axis, on the wall 10 units away.
     const float halfWidth = 10 * std::tan(0.45f) * W / H;
@@ -695,8 +695,8 @@ TEST_F(DisplayTest, TexturedSquareShowsTheBitmapWithItsFilters) {
     iTexture* picture = CreateTexture(L"quarters.bmp");
     TestObject object({1, 1, 1, 1});
     draw([&] {
-        light->turnOn(&sun);
-        g->draw(&object, picture, TEX_MIN_POINT | TEX_MAG_POINT);
+        turnOn(light, sun);
+        drawShape(g, object, picture, TEX_MIN_POINT | TEX_MAG_POINT);
     });
     const int dx = 60, dy = 60;
     EXPECT_PIXEL(at(W / 2 - dx, H / 2 - dy), 255, 0, 0, 2);
@@ -789,9 +789,9 @@ TEST_F(DisplayTest, TextIsAlignedAndClippedInItsPixelRectangle) {
     // Box 128..512 x 200..240 pixels.
     const float l = 0.1f, t = 0.25f, r = 0.4f, b = 0.3f;
     auto box = [&](unsigned flags, const wchar_t* s) {
-        TestText text(l, t, r, b, flags, s);
+        TestText text{l, t, r, b, flags, s};
         iFont* font = CreateFont();
-        draw({}, [&] { font->draw(&text); });
+        draw({}, [&] { drawText(font, text); });
         font->Delete();
         return brightBox(*this, [this](int x, int y) { return at(x, y); });
     };
@@ -850,9 +850,9 @@ TEST_F(DisplayTest, FontsOfOtherFacesLeaveEarlierFontsWhole) {
 TEST_F(DisplayTest, FrameRateTextLandsInItsPixelBox) {
     open();
     // The frame-rate text's box on a 1280 x 800 back buffer is 18, 11, 508, 42.
-    TestText text(0.0143f, 0.0143f, 0.397f, 0.053f, TEXT_RIGHT, L" 60 fps");
+    TestText text{0.0143f, 0.0143f, 0.397f, 0.053f, TEXT_RIGHT, L" 60 fps"};
     iFont* font = CreateFont();
-    draw({}, [&] { font->draw(&text); });
+    draw({}, [&] { drawText(font, text); });
     const Box b = brightBox(*this, [this](int x, int y) { return at(x, y); });
     EXPECT_LE(b.right, 508);
     EXPECT_GE(b.right, 505);
@@ -861,8 +861,8 @@ TEST_F(DisplayTest, FrameRateTextLandsInItsPixelBox) {
 
     // A text without a string draws nothing, though its font is made.
     iFont* quiet = CreateFont();
-    TestText nothing(0.1f, 0.1f, 0.9f, 0.9f, 0, nullptr);
-    draw({}, [&] { quiet->draw(&nothing); });
+    TestText nothing{0.1f, 0.1f, 0.9f, 0.9f, 0, nullptr};
+    draw({}, [&] { drawText(quiet, nothing); });
     EXPECT_LT(brightBox(*this, [this](int x, int y) { return at(x, y); }).left, 0);
     EXPECT_TRUE(quiet->restore());
     quiet->Delete();
@@ -945,8 +945,8 @@ TEST_F(DisplayTest, LevelDrawsItsMaterialsAndWindingAsWritten) {
     context->setVector(AmbientColour, 1, 1, 1); // the level's ambient is its diffuse colour
     open();
     EXPECT_TRUE(errorlog::lines().empty()) << errorlog::lines()[0];
-    display->saveNextFrame("level.png");
-    draw({}, [&] { EXPECT_TRUE(display->saveFrame("hud.png")); });
+    SaveNextFrame(display, "level.png");
+    draw({}, [&] { EXPECT_TRUE(SaveFrame(display, "hud.png")); });
     // Both pictures are the frame as presented, top row first.
     for (const char* file : {"level.png", "hud.png"}) {
         int w = 0, h = 0, n = 0;
@@ -1014,8 +1014,8 @@ TEST_F(DisplayTest, BadFilesAreReportedAndTheNextFrameStillDraws) {
     for (int frame = 0; frame < 4; ++frame) {
         draw(
             [&] {
-                light->turnOn(&sun);
-                g->draw(&object, frame % 2 ? missing : bad, 18);
+                turnOn(light, sun);
+                drawShape(g, object, frame % 2 ? missing : bad, 18);
             },
             [&] {
                 missing->draw(0, 0, 0.1f, 0.1f, 255);
@@ -1081,22 +1081,22 @@ TEST_F(DisplayTest, SteadyFramesAllocateNothing) {
     iGraphic* g = square(2, 10);
     TestObject object({0, 1, 0, 0.5f});
     iTexture* background = CreateTexture(L"hudBackground.bmp");
-    TestText text(0.1f, 0.1f, 0.9f, 0.2f, TEXT_CENTER, L"Find the way out 123");
+    TestText text{0.1f, 0.1f, 0.9f, 0.2f, TEXT_CENTER, L"Find the way out 123"};
     iFont* font = CreateFont();
-    light->turnOn(&sun);
-    spot->turnOn(&torch);
+    turnOn(light, sun);
+    turnOn(spot, torch);
     sun.states.reserve(100);
     torch.states.reserve(100);
     auto oneFrame = [&] {
         display->beginDrawFrame();
-        light->update(&sun);
-        spot->update(&torch);
+        update(light, sun);
+        update(spot, torch);
         display->alphaBlendOn();
-        g->draw(&object, background, 18);
+        drawShape(g, object, background, 18);
         display->alphaBlendOff();
         display->beginDrawHUD();
         background->draw(0.01f, 0.01f, 0.43f, 0.43f, 32);
-        font->draw(&text);
+        drawText(font, text);
         display->endDrawFrame();
     };
     oneFrame();

@@ -1,9 +1,12 @@
 #pragma once
-// Small stand-ins for the scene's items as the device halves see them: an object with a colour
-// and a place, a light with its getters, a text with its box. Only what the device reads.
-#include "hud/Text.h"
+// The data the device halves take, as the scene's items hand it over: a shape's colour and place,
+// a light's description and place (with what the light would show: lit, dark), a text's box.
+#include "core/Frame.h"
+#include "graphics/DeviceLight.h"
+#include "graphics/Font.h"
+#include "graphics/Graphic.h"
 #include "scene/Light.h"
-#include "scene/Object.h"
+#include "scene/Texture.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,77 +14,59 @@
 #include <string>
 #include <vector>
 
-class TestObject : public iObject {
-public:
+struct TestObject : Frame {
     Colour paint;
-    int refreshed = 0;
     explicit TestObject(Colour c) : paint(c) {}
-    iObject* clone() const override { return nullptr; }
-    void bindText(iText*, TextProducer) override {}
-    void attachCamera(iCamera*) override {}
-    void attachLight(iLight*) override {}
-    void attachSound(iSound*) override {}
-    void attachTexture(iTexture*, unsigned) override {}
-    void draw(bool) override {}
-    Colour colour() const override { return paint; }
-    void refreshTexts() override { ++refreshed; }
-    void suspend() override {}
-    void release() override {}
-    void Delete() override { delete this; }
-    void drawShape(iTexture*, unsigned) override {}
 };
 
-class TestLight : public iLight {
-public:
+inline void drawShape(iGraphic* g, const TestObject& o, iTexture* t, unsigned filter) {
+    g->draw(o.world(), o.paint, t ? t->onDevice() : nullptr, t ? t->file() : nullptr, filter);
+}
+
+struct TestLight : Frame {
     int kind;
     Colour colour{1, 1, 1, 1};
     float reach = 1000;
     Vector attenuationFactors{1, 0, 0};
     Vector cone;
     Vector heading{0, 0, 1};
-    std::vector<bool> states;
+    std::vector<bool> states; // as the light shows itself: true lit, false dark
     explicit TestLight(int kind_) : kind(kind_) {}
-    iLight* clone() const override { return nullptr; }
-    void attachText(iText*) override {}
-    void attachTo(iFrame*) override {}
-    void setToggleTime(unsigned) override {}
-    int type() const override { return kind; }
-    Colour diffuse() const override { return colour; }
-    Colour colour2() const override { return {}; }
-    Colour colour3() const override { return {}; }
-    float range() const override { return reach; }
-    Vector attenuation() const override { return attenuationFactors; }
-    Vector spot() const override { return cone; }
-    Vector direction() const override { return heading; }
-    bool toggle(unsigned) override { return false; }
-    void update() override {}
-    void showState(bool on) override { states.push_back(on); }
-    void suspend() override {}
-    void Delete() override { delete this; }
-    bool isOn() const override { return false; }
+    LightData data() const {
+        LightData d;
+        d.type = kind;
+        d.diffuse = colour;
+        d.range = reach;
+        d.attenuation = attenuationFactors;
+        d.spot = cone;
+        d.position = position();
+        d.direction = heading;
+        return d;
+    }
 };
 
-class TestText : public iText {
-public:
+inline void turnOn(iDeviceLight* d, TestLight& l) {
+    if (d->turnOn(l.data()))
+        l.states.push_back(true);
+}
+inline void update(iDeviceLight* d, TestLight& l) {
+    if (d->update(l.data()))
+        l.states.push_back(true);
+}
+inline void suspend(iDeviceLight* d, TestLight& l) {
+    d->suspend();
+    l.states.push_back(false);
+}
+
+struct TestText {
     float left, top, right, bottom;
     unsigned flags;
     const wchar_t* string;
-    TestText(float l, float t, float r, float b, unsigned f, const wchar_t* s)
-        : left(l), top(t), right(r), bottom(b), flags(f), string(s) {}
-    iText* clone() const override { return nullptr; }
-    void restore() override {}
-    void set(const wchar_t* s) override { string = s; }
-    float getLeft() const override { return left; }
-    float getTop() const override { return top; }
-    float getRight() const override { return right; }
-    float getBottom() const override { return bottom; }
-    const wchar_t* getText() const override { return string; }
-    void draw() override {}
-    unsigned getFlags() const override { return flags; }
-    void suspend() override {}
-    void release() override {}
-    void Delete() override { delete this; }
 };
+
+inline void drawText(iFont* f, const TestText& t) {
+    f->draw(t.left, t.top, t.right, t.bottom, t.flags, t.string);
+}
 
 namespace errorlog {
 inline void clear() {

@@ -2,6 +2,7 @@
 // must give the very picture that drawing it subset by subset gives, each part with the lights
 // that reach it; and both must give the picture of every part lit by every enabled light, with
 // no light left out by the device's choice of which lights reach a part.
+#include "graphics/FrameCapture.h"
 #include "graphics/Platform.h"
 
 #include <SDL.h>
@@ -180,7 +181,7 @@ protected:
         device->setTexture(0, nullptr);
         device->endScene();
         std::vector<unsigned char> pixels(static_cast<size_t>(W) * H * 4);
-        EXPECT_TRUE(device->readFrame(pixels.data(), W, H));
+        EXPECT_TRUE(ReadFrame(device, pixels.data(), W, H));
         device->present();
         return pixels;
     }

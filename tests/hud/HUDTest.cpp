@@ -3,8 +3,6 @@
 #include "hud/HUD.h"
 #include "core/Context.h"
 #include "hud/Text.h"
-#include "scene/Scene.h"
-#include "scene/Texture.h"
 #include "tests/scene/ErrorLog.h"
 
 #include <gtest/gtest.h>
@@ -14,19 +12,16 @@ namespace {
 class HUDTest : public ::testing::Test {
 protected:
     iContext* context = nullptr;
-    iScene* scene = nullptr; // owns the HUD's background texture
     iHUD* hud = nullptr;
 
     void SetUp() override {
         errorlog::clear();
         context = CreateContext();
-        scene = CreateScene(context);
         hud = CreateHUD(context);
     }
     void TearDown() override {
         if (hud)
             hud->Delete();
-        scene->Delete();
         context->Delete();
     }
     void holdToggle(bool down) {
@@ -102,8 +97,6 @@ TEST_F(HUDTest, SlotsKeepHolesAndRefuseTheFiftyFirst) {
 
 TEST_F(HUDTest, FrameRateAtTheEndOfTheSecond) {
     hud->initialize(10000);
-    ASSERT_EQ(scene->textureCount(), 1); // the background, owned by the scene
-    EXPECT_STREQ(scene->textureAt(0)->file(), L"resources\\textures\\hudBackground.bmp");
     ASSERT_EQ(hud->textCount(), 1);
     iText* const fps = hud->textAt(0);
     EXPECT_EQ(fps->getText(), nullptr);

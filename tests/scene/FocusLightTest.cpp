@@ -10,6 +10,7 @@
 #include "engine/Framework.h"
 #include "engine/Window.h"
 #include "graphics/Display.h"
+#include "graphics/FrameCapture.h"
 #include "platform/Events.h"
 #include "scene/Light.h"
 #include "scene/Shapes.h"
@@ -83,7 +84,7 @@ TEST(FocusLight, ALightSwitchedOnAfterTwoFocusGainsInARowLights) {
             right->toggle(now() + 1000);
             break;
         case 7:
-            DisplayAddress()->saveNextFrame("lights.png");
+            SaveNextFrame(DisplayAddress(), "lights.png");
             break;
         case 8:
             rightOn = right->isOn();

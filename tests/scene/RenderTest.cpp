@@ -6,6 +6,7 @@
 #include "design/FrameRun.h"
 #include "engine/Window.h"
 #include "graphics/Display.h"
+#include "graphics/FrameCapture.h"
 #include "hud/HUD.h"
 #include "hud/Text.h"
 #include "platform/MessageBoxSeam.h"
@@ -181,7 +182,7 @@ protected:
         updateFrame(parts, now);
         drawFrame(parts, drawHud, [&] {
             if (!name.empty())
-                display->saveNextFrame((name + ".png").c_str());
+                SaveNextFrame(display, (name + ".png").c_str());
         });
         if (name.empty())
             return {};

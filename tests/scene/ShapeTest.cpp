@@ -1,6 +1,7 @@
 // The shapes' vertices, written into a real vertex list and read back as the device would get
 // them: counts, corners, normals, winding, texture coordinates, and the odd grids and cylinders.
 #include "graphics/Graphic.h"
+#include "hud/Text.h"
 #include "scene/ShapeGeometry.h"
 #include "scene/Shapes.h"
 #include "tests/scene/ErrorLog.h"
@@ -211,6 +212,37 @@ TEST(Shapes, OddArgumentsNeitherCrashNorHang) {
         s->Delete();
     for (const std::string& line : errorlog::lines())
         EXPECT_EQ(line.rfind("Object::", 0), 0u) << line;
+}
+
+// Only what a bound text is asked to do: show a new string.
+class CountingText : public iText {
+public:
+    int sets = 0;
+    iText* clone() const override { return nullptr; }
+    void restore() override {}
+    void set(const wchar_t*) override { ++sets; }
+    float getLeft() const override { return 0; }
+    float getTop() const override { return 0; }
+    float getRight() const override { return 0; }
+    float getBottom() const override { return 0; }
+    const wchar_t* getText() const override { return nullptr; }
+    void draw() override {}
+    unsigned getFlags() const override { return 0; }
+    void suspend() override {}
+    void release() override {}
+    void Delete() override {}
+};
+
+TEST(Shapes, EveryDrawRefreshesTheBoundTextsEvenWithoutADisplay) {
+    errorlog::clear();
+    iObject* box = CreateBox(0, 0, 0, 1, 1, 1, Colour(1, 0, 0));
+    CountingText text;
+    box->bindText(&text, positionText);
+    box->drawShape(nullptr, DEFAULT_TEXTURE_FLAGS);
+    box->drawShape(nullptr, DEFAULT_TEXTURE_FLAGS);
+    EXPECT_EQ(text.sets, 2);
+    EXPECT_EQ(errorlog::count("Graphic::10 Couldn't create the vertex buffer"), 2);
+    box->Delete();
 }
 
 } // namespace

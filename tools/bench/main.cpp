@@ -12,6 +12,7 @@
 #include "design/GameDesign.h"
 #include "engine/Window.h"
 #include "graphics/Display.h"
+#include "graphics/FrameCapture.h"
 #include "graphics/Graphic.h"
 #include "graphics/Platform.h"
 #include "hud/HUD.h"
@@ -295,7 +296,7 @@ int main(int argc, char** argv) {
         if (shots && i % 100 == 0) {
             char path[512];
             std::snprintf(path, sizeof path, "%s/frame%04d.png", shots, i);
-            display->saveNextFrame(path);
+            SaveNextFrame(display, path);
         }
         const Clock::time_point a = Clock::now();
         gameFrame(t += 5);
@@ -340,7 +341,7 @@ int main(int argc, char** argv) {
             if (shots && i == scenarioFrames / 2) {
                 char path[512];
                 std::snprintf(path, sizeof path, "%s/%s.png", shots, name);
-                display->saveNextFrame(path);
+                SaveNextFrame(display, path);
             }
             const Clock::time_point a = Clock::now();
             gameFrame(t += 5);
@@ -492,7 +493,7 @@ int main(int argc, char** argv) {
     device->setStreamSource(quad, static_cast<int>(sizeof(Vertex)));
     device->drawPrimitive(TRIANGLE_LIST, 0, 2);
     device->endScene();
-    device->readFrame(pixels.data(), device->bufferWidth(), device->bufferHeight());
+    ReadFrame(device, pixels.data(), device->bufferWidth(), device->bufferHeight());
     const size_t centre = (static_cast<size_t>(device->bufferHeight() / 2) * device->bufferWidth() +
                            device->bufferWidth() / 2) *
                           4;
@@ -533,7 +534,7 @@ int main(int argc, char** argv) {
     }
     // Proof that the fill frame showed the picture: the centre pixel is not black.
     fillFrame();
-    device->readFrame(pixels.data(), device->bufferWidth(), device->bufferHeight());
+    ReadFrame(device, pixels.data(), device->bufferWidth(), device->bufferHeight());
     const bool fillShown = picture && pixels[centre] + pixels[centre + 1] + pixels[centre + 2] > 0;
     if (!picture)
         std::fprintf(stderr, "bench: the fill picture did not load: %s\n", message);

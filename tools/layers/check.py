@@ -18,20 +18,6 @@ PRODUCT_FOLDERS = ("core", "platform", "audio", "input", "dialog", "graphics", "
 
 MAX_LINES = 900
 
-# Edges that are known to close a circle and are being taken apart in the renderer's own work:
-# each is the upward half of a circle between the renderer and what it draws. Remove an entry as
-# soon as the edge is gone; nothing else may be added here.
-ALLOWED_EDGES = {
-    ("graphics", "scene"),  # the device draws scene objects, lights and textures
-    ("graphics", "hud"),  # the device font lays out HUD texts
-    ("scene", "hud"),  # lights and objects show their state in HUD texts
-    ("spatial", "hud"),  # the viewing shows its read-outs in HUD texts
-}
-# Files known to be over the length, being split by job in the same work. Same rule as above.
-ALLOWED_LONG_FILES = {
-    "graphics/GLDevice.cpp",
-}
-
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"/]+)/[^"]+"')
 SOURCE = re.compile(r"\.(c|cc|cpp|h|hpp)$")
 
@@ -114,17 +100,14 @@ def circles(graph):
 def check(root, out=sys.stdout):
     graph, long_files = read(root)
     failed = False
-    for (source, target) in sorted(ALLOWED_EDGES):
-        graph.get(source, {}).pop(target, None)
     for circle in circles(graph):
         failed = True
         print("include circle: " + " -> ".join(circle), file=out)
         for a, b in zip(circle, circle[1:]):
             print("  %s includes %s/" % (graph[a][b], b), file=out)
     for relative, count in sorted(long_files):
-        if relative not in ALLOWED_LONG_FILES:
-            failed = True
-            print("%s: %d lines, more than %d" % (relative, count, MAX_LINES), file=out)
+        failed = True
+        print("%s: %d lines, more than %d" % (relative, count, MAX_LINES), file=out)
     if not failed:
         edges = sum(len(targets) for targets in graph.values())
         print("%d folders, %d include edges between them, no circle; no file over %d lines"

@@ -40,13 +40,11 @@ class CheckTest(unittest.TestCase):
         self.assertIn("include circle: audio -> input -> core -> audio", said)
         self.assertIn("core/Error.cpp includes audio/", said)
 
-    def test_an_allowed_edge_closes_no_circle_but_its_reverse_does(self):
-        self.assertTrue(run({"graphics/Device.cpp": '#include "scene/Light.h"\n',
-                             "scene/Light.cpp": '#include "graphics/Device.h"\n'})[0])
-        passed, said = run({"design/Design.cpp": '#include "scene/Light.h"\n',
-                            "scene/Light.cpp": '#include "design/Design.h"\n'})
+    def test_the_renderer_and_what_it_draws_may_not_include_each_other(self):
+        passed, said = run({"graphics/Device.cpp": '#include "scene/Light.h"\n',
+                            "scene/Light.cpp": '#include "graphics/Device.h"\n'})
         self.assertFalse(passed)
-        self.assertIn("design -> scene -> design", said)
+        self.assertIn("graphics -> scene -> graphics", said)
 
     def test_a_long_file_fails_and_names_its_length(self):
         self.assertTrue(run({"hud/HUD.cpp": "\n" * check.MAX_LINES})[0])

@@ -1,0 +1,119 @@
+#pragma once
+// The renderer's front end: what a draw or the whole level comes to on this frame, decided
+// without touching OpenGL. It keeps the device's lights and view, leaves out what cannot be seen,
+// picks the lights that reach each part and cuts the flashlight's rectangle out of the screen,
+// and writes the outcome as a plain list of draw commands that the back end only executes.
+#include "graphics/Platform.h"
+
+#include <cstddef>
+#include <vector>
+
+// The device's light indices.
+constexpr int DEVICE_LIGHTS = 8;
+
+// A box in world space that holds everything a draw covers.
+struct Bounds {
+    Vector low, high;
+    bool valid = false;
+    void add(const Vector& p);
+    Bounds transformed(const Matrix& m) const;
+};
+
+// The box of 32-byte vertices (position first).
+Bounds vertexBounds(const float* vertices, size_t count);
+
+// One draw as the back end executes it.
+struct DrawCommand {
+    int first = 0, count = 0; // vertices of the stream, or indices of the level's order
+    unsigned lights = 0;      // bit i: device light i lights it
+    int material = -1;        // the level material it is drawn with; -1: the one set already
+    bool scissor = false;     // drawn only within rect
+    int rect[4] = {};         // x0, y0, x1, y1 from the bottom left, ends exclusive
+    // Only the pixels whose depth the previous command left different: the flashlight's pass
+    // came first and the rest of the group must not shade those pixels again.
+    bool strictDepth = false;
+};
+
+// A part of the level: faces of one material within one cell, as a range of indices.
+struct MeshRange {
+    int first = 0, count = 0;
+    Bounds bounds; // before the world transform
+    unsigned material = 0;
+};
+
+// The level as one frame draws it. Sized at load (reserve), so planning a frame allocates
+// nothing: the indices in the frame's order and the commands that draw them.
+struct LevelPlan {
+    struct Visible {
+        unsigned range, lights, group;
+        float distance;
+    };
+    // Ranges of one material that meet the same lights (the flashlight aside), drawn as one;
+    // those the flashlight reaches come first.
+    struct Group {
+        unsigned material, lights;
+        int first, count, lit;
+        int nextLit, nextUnlit; // while filling
+    };
+    std::vector<Visible> visible;
+    std::vector<Group> groups;
+    std::vector<unsigned> frameIndices; // the first frameCount are this frame's
+    int frameCount = 0;
+    std::vector<DrawCommand> commands;
+    void reserve(size_t ranges, size_t indices);
+};
+
+class FrontEnd {
+public:
+    bool setLight(int index, const DeviceLightRecord& light);
+    bool getLight(int index, DeviceLightRecord& light) const;
+    const DeviceLightRecord& light(int index) const { return lights[index]; }
+    bool lightEnable(int index, bool on);
+    void setLightCulling(bool on) { lightCulling = on; }
+    void setView(const Matrix& m);
+    void setProjection(const Matrix& m);
+    void setViewport(int width, int height);
+    const Matrix& viewProjection() const;
+    const Vector& eye() const;
+
+    // The enabled lights that reach the given world box (null: anywhere).
+    unsigned lightsReaching(const Bounds* bounds) const;
+    // False when no point of the world box can be on screen.
+    bool mayBeSeen(const Bounds& bounds) const;
+    // The distance from the eye to the nearest point of the world box.
+    float distanceTo(const Bounds& bounds) const;
+    // A spot light at the eye (the player's flashlight) can only light the pixels whose view
+    // ray lies within its cone: a fixed part of the screen at any depth. Gives that light and
+    // the window rectangle holding that part (x0, y0, x1, y1 from the bottom left; empty when
+    // it is off the screen); false when there is no such light or its part is the whole screen.
+    bool eyeSpot(int& light, int rect[4]) const;
+
+    // The commands for vertices first .. first + count of a stream whose world box is given;
+    // none when it cannot be seen. Appends to out.
+    void planStream(const Bounds& bounds, int first, int count,
+                    std::vector<DrawCommand>& out) const;
+    // The commands for each range of the subset, drawn in the world transform, as they come.
+    void planSubset(const std::vector<MeshRange>& ranges, const Matrix& world,
+                    std::vector<DrawCommand>& out) const;
+    // The level's ranges of materials below count that can be seen, nearest first, merged by
+    // material and lights, the flashlight's parts in its rectangle apart.
+    void planLevel(const std::vector<MeshRange>& ranges, const std::vector<unsigned>& indices,
+                   const Matrix& world, unsigned count, LevelPlan& plan) const;
+
+private:
+    bool reaches(const DeviceLightRecord& light, const Bounds& bounds) const;
+    void refresh() const;
+
+    DeviceLightRecord lights[DEVICE_LIGHTS];
+    bool lightOn[DEVICE_LIGHTS] = {};
+    bool lightCulling = true;
+    Matrix view{1}, projection{1};
+    int viewportWidth = 0, viewportHeight = 0;
+    // Worked out from view and projection at first need after either changes.
+    mutable bool dirty = true;
+    mutable Matrix combined{1};
+    mutable Vector eyePosition;
+};
+
+// Inverse of the upper 3 x 3 of a row-vector matrix; false when singular.
+bool inverse3(const Matrix& m, float out[3][3]);

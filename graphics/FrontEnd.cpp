@@ -1,0 +1,377 @@
+#include "graphics/DrawList.h"
+#include "graphics/ScreenStrips.h"
+
+#include <algorithm>
+#include <cmath>
+
+void Bounds::add(const Vector& p) {
+    if (!valid) {
+        low = high = p;
+        valid = true;
+        return;
+    }
+    low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+    high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+}
+
+Bounds Bounds::transformed(const Matrix& m) const {
+    Bounds out;
+    if (!valid)
+        return out;
+    for (int corner = 0; corner < 8; ++corner) {
+        const Vector p{corner & 1 ? high.x : low.x, corner & 2 ? high.y : low.y,
+                       corner & 4 ? high.z : low.z};
+        out.add(p * m);
+    }
+    return out;
+}
+
+Bounds vertexBounds(const float* vertices, size_t count) {
+    Bounds b;
+    for (size_t i = 0; i < count; ++i)
+        b.add({vertices[i * 8], vertices[i * 8 + 1], vertices[i * 8 + 2]});
+    return b;
+}
+
+bool inverse3(const Matrix& m, float out[3][3]) {
+    const float(*a)[4] = m.m;
+    const float c00 = a[1][1] * a[2][2] - a[1][2] * a[2][1];
+    const float c01 = a[1][2] * a[2][0] - a[1][0] * a[2][2];
+    const float c02 = a[1][0] * a[2][1] - a[1][1] * a[2][0];
+    const float det = a[0][0] * c00 + a[0][1] * c01 + a[0][2] * c02;
+    if (std::fabs(det) < 1e-20f)
+        return false;
+    const float s = 1.0f / det;
+    out[0][0] = c00 * s;
+    out[0][1] = (a[0][2] * a[2][1] - a[0][1] * a[2][2]) * s;
+    out[0][2] = (a[0][1] * a[1][2] - a[0][2] * a[1][1]) * s;
+    out[1][0] = c01 * s;
+    out[1][1] = (a[0][0] * a[2][2] - a[0][2] * a[2][0]) * s;
+    out[1][2] = (a[0][2] * a[1][0] - a[0][0] * a[1][2]) * s;
+    out[2][0] = c02 * s;
+    out[2][1] = (a[0][1] * a[2][0] - a[0][0] * a[2][1]) * s;
+    out[2][2] = (a[0][0] * a[1][1] - a[0][1] * a[1][0]) * s;
+    return true;
+}
+
+void LevelPlan::reserve(size_t ranges, size_t indices) {
+    visible.reserve(ranges);
+    groups.reserve(ranges);
+    frameIndices.resize(indices);
+    // At most two commands a group, and at most one group a range.
+    commands.reserve(ranges * 2);
+}
+
+// ---------------------------------------------------------------------------------------------
+bool FrontEnd::setLight(int index, const DeviceLightRecord& light) {
+    if (index < 0 || index >= DEVICE_LIGHTS || light.type < LIGHT_POINT ||
+        light.type > LIGHT_DIRECTIONAL)
+        return false;
+    // A light that does not shine anywhere is refused, as the device would.
+    if (light.type != LIGHT_DIRECTIONAL && light.range < 0)
+        return false;
+    lights[index] = light;
+    return true;
+}
+
+bool FrontEnd::getLight(int index, DeviceLightRecord& light) const {
+    if (index < 0 || index >= DEVICE_LIGHTS || lights[index].type == 0)
+        return false;
+    light = lights[index];
+    return true;
+}
+
+bool FrontEnd::lightEnable(int index, bool on) {
+    if (index < 0 || index >= DEVICE_LIGHTS)
+        return false;
+    if (on && lights[index].type == 0) {
+        // Enabling an index never described gives it the device's default white light.
+        lights[index].type = LIGHT_DIRECTIONAL;
+        lights[index].diffuse = {1, 1, 1, 0};
+        lights[index].direction = {0, 0, 1};
+    }
+    lightOn[index] = on;
+    return true;
+}
+
+void FrontEnd::setView(const Matrix& m) {
+    view = m;
+    dirty = true;
+}
+
+void FrontEnd::setProjection(const Matrix& m) {
+    projection = m;
+    dirty = true;
+}
+
+void FrontEnd::setViewport(int width, int height) {
+    viewportWidth = width;
+    viewportHeight = height;
+}
+
+void FrontEnd::refresh() const {
+    if (!dirty)
+        return;
+    combined = view * projection;
+    // The eye is where the view matrix puts the origin of the camera.
+    float r[3][3];
+    eyePosition = {};
+    if (inverse3(view, r)) {
+        const Vector t{view.m[3][0], view.m[3][1], view.m[3][2]};
+        eyePosition = {-(t.x * r[0][0] + t.y * r[1][0] + t.z * r[2][0]),
+                       -(t.x * r[0][1] + t.y * r[1][1] + t.z * r[2][1]),
+                       -(t.x * r[0][2] + t.y * r[1][2] + t.z * r[2][2])};
+    }
+    dirty = false;
+}
+
+const Matrix& FrontEnd::viewProjection() const {
+    refresh();
+    return combined;
+}
+
+const Vector& FrontEnd::eye() const {
+    refresh();
+    return eyePosition;
+}
+
+bool FrontEnd::reaches(const DeviceLightRecord& l, const Bounds& b) const {
+    if (l.type == LIGHT_DIRECTIONAL || !b.valid)
+        return true;
+    // The nearest point of the box to the light must be within the light's range.
+    const Vector p = l.position;
+    const Vector nearest{std::clamp(p.x, b.low.x, b.high.x), std::clamp(p.y, b.low.y, b.high.y),
+                         std::clamp(p.z, b.low.z, b.high.z)};
+    const Vector gap{nearest.x - p.x, nearest.y - p.y, nearest.z - p.z};
+    if (length(gap) > l.range)
+        return false;
+    if (l.type != LIGHT_SPOT)
+        return true;
+    // A spot light reaches the box when the box's enclosing sphere meets its outer cone.
+    const Vector centre{(b.low.x + b.high.x) / 2, (b.low.y + b.high.y) / 2,
+                        (b.low.z + b.high.z) / 2};
+    const Vector half{(b.high.x - b.low.x) / 2, (b.high.y - b.low.y) / 2, (b.high.z - b.low.z) / 2};
+    const float radius = length(half);
+    const Vector toCentre{centre.x - p.x, centre.y - p.y, centre.z - p.z};
+    const float distance = length(toCentre);
+    const float heading = length(l.direction);
+    if (distance <= radius || heading == 0)
+        return true;
+    const float cosine = std::clamp(dot(toCentre, l.direction) / (distance * heading), -1.0f, 1.0f);
+    const float angle = std::acos(cosine) - std::asin(std::min(1.0f, radius / distance));
+    return angle <= l.phi / 2 + 1e-3f;
+}
+
+unsigned FrontEnd::lightsReaching(const Bounds* bounds) const {
+    unsigned mask = 0;
+    for (int i = 0; i < DEVICE_LIGHTS; ++i)
+        if (lightOn[i] && lights[i].type >= LIGHT_POINT && lights[i].type <= LIGHT_DIRECTIONAL &&
+            (!bounds || !lightCulling || reaches(lights[i], *bounds)))
+            mask |= 1u << i;
+    return mask;
+}
+
+bool FrontEnd::mayBeSeen(const Bounds& b) const {
+    if (!b.valid)
+        return true;
+    // Clip space of row vectors: x, y within -w..w, z within 0..w. For each plane, the corner
+    // of the box farthest inside it decides.
+    const float(*m)[4] = viewProjection().m;
+    auto column = [m](int j, int i) { return m[i][j]; };
+    auto outside = [&](float sx, float sy, float sz, float sw) {
+        // The plane is sx * x + sy * y + sz * z + sw * w >= 0 on clip coordinates.
+        float coefficient[4];
+        for (int i = 0; i < 4; ++i)
+            coefficient[i] =
+                sx * column(0, i) + sy * column(1, i) + sz * column(2, i) + sw * column(3, i);
+        float best = coefficient[3];
+        best += coefficient[0] * (coefficient[0] > 0 ? b.high.x : b.low.x);
+        best += coefficient[1] * (coefficient[1] > 0 ? b.high.y : b.low.y);
+        best += coefficient[2] * (coefficient[2] > 0 ? b.high.z : b.low.z);
+        return best < 0;
+    };
+    return !(outside(1, 0, 0, 1) || outside(-1, 0, 0, 1) || outside(0, 1, 0, 1) ||
+             outside(0, -1, 0, 1) || outside(0, 0, 1, 0) || outside(0, 0, -1, 1));
+}
+
+float FrontEnd::distanceTo(const Bounds& b) const {
+    const Vector& e = eye();
+    if (!b.valid)
+        return 0;
+    const Vector nearest{std::clamp(e.x, b.low.x, b.high.x), std::clamp(e.y, b.low.y, b.high.y),
+                         std::clamp(e.z, b.low.z, b.high.z)};
+    return length(Vector{nearest.x - e.x, nearest.y - e.y, nearest.z - e.z});
+}
+
+bool FrontEnd::eyeSpot(int& light, int rect[4]) const {
+    const Vector& e = eye();
+    // The light may stand off the eye by this much; the rectangle grows by a margin that
+    // covers the angle so made at the near plane and the sampling of the cone's rim.
+    constexpr float AT_EYE = 0.01f;
+    constexpr int MARGIN = 16;
+    constexpr int RIM = 64;
+    if (viewportWidth <= 0 || viewportHeight <= 0)
+        return false;
+    for (int i = 0; i < DEVICE_LIGHTS; ++i) {
+        const DeviceLightRecord& l = lights[i];
+        const Vector off{l.position.x - e.x, l.position.y - e.y, l.position.z - e.z};
+        const float heading = length(l.direction);
+        if (!lightOn[i] || l.type != LIGHT_SPOT || length(off) > AT_EYE || heading == 0 ||
+            !(l.phi / 2 < 1.4f))
+            continue;
+        const Vector a{l.direction.x / heading, l.direction.y / heading, l.direction.z / heading};
+        const Vector helper = std::fabs(a.y) < 0.9f ? Vector{0, 1, 0} : Vector{1, 0, 0};
+        Vector u = cross(helper, a);
+        const float ul = length(u);
+        u = {u.x / ul, u.y / ul, u.z / ul};
+        const Vector v = cross(a, u);
+        const float c = std::cos(l.phi / 2), s = std::sin(l.phi / 2);
+        const float(*m)[4] = combined.m;
+        float low[2] = {1e30f, 1e30f}, high[2] = {-1e30f, -1e30f};
+        bool bounded = true;
+        for (int k = 0; k < RIM && bounded; ++k) {
+            const float angle = 6.2831853f * static_cast<float>(k) / RIM;
+            const float cu = s * std::cos(angle), cv = s * std::sin(angle);
+            const float d[3] = {c * a.x + cu * u.x + cv * v.x, c * a.y + cu * u.y + cv * v.y,
+                                c * a.z + cu * u.z + cv * v.z};
+            // A direction from the eye lands where (d, 0) lands: the eye itself has x = y = w = 0.
+            float clip[4];
+            for (int j = 0; j < 4; ++j)
+                clip[j] = d[0] * m[0][j] + d[1] * m[1][j] + d[2] * m[2][j];
+            // The rim reaching beside or behind the eye has no bounded picture on the screen.
+            if (!(clip[3] > 1e-3f))
+                bounded = false;
+            for (int j = 0; j < 2 && bounded; ++j) {
+                low[j] = std::min(low[j], clip[j] / clip[3]);
+                high[j] = std::max(high[j], clip[j] / clip[3]);
+            }
+        }
+        if (!bounded)
+            return false;
+        const float size[2] = {static_cast<float>(viewportWidth),
+                               static_cast<float>(viewportHeight)};
+        for (int j = 0; j < 2; ++j) {
+            const float from = std::floor((low[j] + 1) / 2 * size[j]) - MARGIN;
+            const float to = std::ceil((high[j] + 1) / 2 * size[j]) + MARGIN;
+            rect[j] = static_cast<int>(std::clamp(from, 0.0f, size[j]));
+            rect[j + 2] = static_cast<int>(std::clamp(to, 0.0f, size[j]));
+        }
+        if (rect[0] == 0 && rect[1] == 0 && rect[2] == viewportWidth && rect[3] == viewportHeight)
+            return false;
+        light = i;
+        return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+void FrontEnd::planStream(const Bounds& bounds, int first, int count,
+                          std::vector<DrawCommand>& out) const {
+    // Nothing of it can reach the screen: the software rasteriser would still transform it.
+    if (!mayBeSeen(bounds))
+        return;
+    const unsigned lightMask = lightsReaching(&bounds);
+    // As for the level: the flashlight is shaded only inside the rectangle its cone can light,
+    // the rest of the screen is drawn without it (it adds nothing there). Scissored pieces
+    // rather than a depth trick, so blended objects come out the same too.
+    int spot = -1, rect[4] = {};
+    if (!eyeSpot(spot, rect) || !(lightMask & (1u << spot))) {
+        out.push_back({first, count, lightMask, -1, false, {}, false});
+        return;
+    }
+    auto scissored = [&](unsigned lights, const int r[4]) {
+        out.push_back({first, count, lights, -1, true, {r[0], r[1], r[2], r[3]}, false});
+    };
+    if (rect[0] < rect[2] && rect[1] < rect[3])
+        scissored(lightMask, rect);
+    int strips[4][4];
+    const int n = stripsAround(rect, viewportWidth, viewportHeight, strips);
+    for (int i = 0; i < n; ++i)
+        scissored(lightMask & ~(1u << spot), strips[i]);
+}
+
+void FrontEnd::planSubset(const std::vector<MeshRange>& ranges, const Matrix& world,
+                          std::vector<DrawCommand>& out) const {
+    for (const MeshRange& range : ranges) {
+        const Bounds bounds = range.bounds.transformed(world);
+        out.push_back({range.first, range.count, lightsReaching(&bounds), -1, false, {}, false});
+    }
+}
+
+void FrontEnd::planLevel(const std::vector<MeshRange>& ranges, const std::vector<unsigned>& indices,
+                         const Matrix& world, unsigned count, LevelPlan& plan) const {
+    using Visible = LevelPlan::Visible;
+    using Group = LevelPlan::Group;
+    plan.commands.clear();
+    plan.frameCount = 0;
+    // Each part of the level that can be seen, with the lights that reach it.
+    std::vector<Visible>& visible = plan.visible;
+    visible.clear();
+    for (unsigned r = 0; r < ranges.size(); ++r) {
+        const MeshRange& range = ranges[r];
+        if (range.material >= count)
+            continue;
+        const Bounds bounds = range.bounds.transformed(world);
+        if (!mayBeSeen(bounds))
+            continue;
+        visible.push_back({r, lightsReaching(&bounds), 0, distanceTo(bounds)});
+    }
+    // Nearest first, so that the depth test spares the shading of what is hidden behind.
+    std::sort(visible.begin(), visible.end(), [](const Visible& a, const Visible& b) {
+        return a.distance < b.distance || (a.distance == b.distance && a.range < b.range);
+    });
+    // The flashlight's cone covers about a third of the screen; elsewhere it adds nothing, and a
+    // software rasteriser shades every light of a draw on every pixel. So the parts it reaches
+    // are drawn first within the cone's rectangle with it, then with the rest of their group
+    // everywhere without it, where the strict depth test passes only the pixels the first pass
+    // left alone (same vertices, same depth).
+    int spot = -1, rect[4] = {};
+    const bool split = eyeSpot(spot, rect);
+    const unsigned spotBit = split ? 1u << spot : 0u;
+    const bool spotOnScreen = split && rect[0] < rect[2] && rect[1] < rect[3];
+    // One draw for each material and set of lights, in the order of its nearest part. A light
+    // left out of a draw reaches none of its parts, so it would have added nothing there.
+    std::vector<Group>& groups = plan.groups;
+    groups.clear();
+    for (Visible& v : visible) {
+        const unsigned material = ranges[v.range].material;
+        const unsigned lights = v.lights & ~spotBit;
+        unsigned g = 0;
+        while (g < groups.size() && (groups[g].material != material || groups[g].lights != lights))
+            ++g;
+        if (g == groups.size())
+            groups.push_back({material, lights, 0, 0, 0, 0, 0});
+        v.group = g;
+        groups[g].count += ranges[v.range].count;
+        if (v.lights & spotBit)
+            groups[g].lit += ranges[v.range].count;
+    }
+    int next = 0;
+    for (Group& g : groups) {
+        g.first = next;
+        g.nextLit = next;
+        g.nextUnlit = next + g.lit;
+        next += g.count;
+    }
+    for (const Visible& v : visible) {
+        Group& g = groups[v.group];
+        const MeshRange& range = ranges[v.range];
+        int& at = v.lights & spotBit ? g.nextLit : g.nextUnlit;
+        std::copy_n(indices.begin() + range.first, range.count, plan.frameIndices.begin() + at);
+        at += range.count;
+    }
+    plan.frameCount = next;
+    for (const Group& g : groups) {
+        const int material = static_cast<int>(g.material);
+        const bool twice = g.lit > 0 && spotOnScreen;
+        if (twice)
+            plan.commands.push_back({g.first,
+                                     g.lit,
+                                     g.lights | spotBit,
+                                     material,
+                                     true,
+                                     {rect[0], rect[1], rect[2], rect[3]},
+                                     false});
+        plan.commands.push_back({g.first, g.count, g.lights, material, false, {}, twice});
+    }
+}

@@ -1,0 +1,269 @@
+#pragma once
+// Inside the OpenGL device: the pieces its files share. Only the device's own files include this;
+// everyone else sees graphics/Platform.h.
+#include "graphics/DrawList.h"
+#include "graphics/Platform.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <epoxy/gl.h>
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+constexpr int MAX_STAGES = 8;
+
+// Every device gets a new generation; a resource of an older device only frees its memory, its
+// OpenGL objects died with that device's context.
+extern unsigned liveGeneration;
+
+void copyMessage(char* message, int n, const char* text);
+Colour argbColour(unsigned c);
+// Null when a shader does not compile or the program does not link (the log says why).
+GLuint compileProgram(const char* vertexSource, const char* fragmentSource);
+// The 32-byte vertex: position, normal, texture coordinates.
+void vertexLayout();
+
+class GLDevice;
+
+class GLSurface final : public iSurface {
+public:
+    GLuint name = 0;
+    int w = 0, h = 0;
+    unsigned generation = 0;
+
+    int width() const override { return w; }
+    int height() const override { return h; }
+    void Delete() override;
+};
+
+class GLVertexBuffer final : public iVertexBuffer {
+public:
+    GLuint vao = 0, vbo = 0;
+    int bytes = 0;
+    unsigned generation = 0;
+    std::vector<unsigned char> staging;
+    Bounds bounds; // of the vertices, before the world transform
+
+    void* lock() override;
+    void unlock() override;
+    int size() const override { return bytes; }
+    void Delete() override;
+};
+
+// ---------------------------------------------------------------------------------------------
+struct SpriteVertex {
+    float x, y, u, v;
+    unsigned char r, g, b, a;
+};
+
+class GLSpriteBatch final : public iSpriteBatch {
+    static constexpr int MAX_QUADS = 2048;
+    GLDevice* device;
+    GLuint vao = 0, vbo = 0, ibo = 0, program = 0, sampler = 0;
+    GLint bufferSizeLocation = -1;
+    std::vector<SpriteVertex> vertices;
+    GLuint texture = 0;
+    bool open = false;
+
+public:
+    unsigned generation = 0;
+
+    explicit GLSpriteBatch(GLDevice* device_);
+    bool begin() override;
+    void draw(iSurface* surface, float x, float y, unsigned colour) override;
+    bool end() override;
+    void onLostDevice() override {}
+    void onResetDevice() override {}
+    void Delete() override;
+
+    bool isOpen() const { return open; }
+    void flush();
+    // A region of a texture onto a pixel rectangle, cut to the clip rectangle.
+    void drawRegion(GLuint texture, float x0, float y0, float x1, float y1, float u0, float v0,
+                    float u1, float v1, unsigned colour, const PixelRect* clip);
+};
+
+// One typeface at one size with its glyphs in a texture, shared by every font of a device.
+struct Glyph {
+    float u0, v0, u1, v1;
+    int width, height; // of the rendered glyph
+    int offsetX;       // from the pen to the glyph's left edge
+    int advance;
+};
+
+class FontFace {
+    static constexpr int ATLAS = 512;
+    TTF_Font* font = nullptr;
+    GLuint atlas = 0;
+    int penX = 1, penY = 1, rowHeight = 0;
+    std::unordered_map<Uint32, Glyph> glyphs;
+    Glyph missing{};
+
+public:
+    std::string face;
+    int cellHeight = 0, weight = 0;
+    int lineHeight = 0;
+
+    bool open(const char* faceName, int height, int weight_);
+    ~FontFace();
+    GLuint texture() const { return atlas; }
+    const Glyph& glyph(Uint32 c);
+};
+
+class GLFont final : public iDeviceFont {
+    FontFace* face;
+
+public:
+    unsigned generation = 0;
+    explicit GLFont(FontFace* face_) : face(face_) {}
+    int drawText(iSpriteBatch* batch, const wchar_t* text, const PixelRect& rect, unsigned format,
+                 unsigned colour) override;
+    bool onLostDevice() override { return true; }
+    bool onResetDevice() override { return true; }
+    void Delete() override { delete this; }
+};
+
+// ---------------------------------------------------------------------------------------------
+class GLMesh final : public iMesh {
+public:
+    GLDevice* device = nullptr;
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLuint frameVao = 0, frameIbo = 0; // the same vertices, indices in this frame's order
+    unsigned generation = 0;
+    std::vector<Material> materials;
+    std::vector<std::string> files;
+    std::vector<std::vector<MeshRange>> ranges; // per material, one range per part of the level
+    std::vector<MeshRange> allRanges;           // for drawing everything at once
+    std::vector<unsigned> indices;
+    LevelPlan plan;
+    std::vector<DrawCommand> subsetCommands;
+
+    unsigned materialCount() const override { return static_cast<unsigned>(materials.size()); }
+    const Material& material(unsigned i) const override { return materials[i]; }
+    void drawSubset(unsigned i) override;
+    void drawAll(const DeviceMaterial* looks, iSurface* const* textures, unsigned count) override;
+    void Delete() override;
+};
+
+// ---------------------------------------------------------------------------------------------
+class GLDevice final : public iGraphicsDevice {
+    SDL_Window* window;
+    SDL_GLContext context;
+    PresentSettings settings;
+    struct SceneProgram {
+        GLuint id = 0;
+        GLint world, viewProjection, normalMatrix, diffuse, ambientMaterial, specular, emissive,
+            power, ambient, eye, textured, picture;
+        GLint lightDiffuse[DEVICE_LIGHTS], lightSpecular[DEVICE_LIGHTS],
+            lightAmbient[DEVICE_LIGHTS], position[DEVICE_LIGHTS], direction[DEVICE_LIGHTS],
+            range[DEVICE_LIGHTS], attenuation[DEVICE_LIGHTS], cone[DEVICE_LIGHTS];
+    };
+    // Programs by the lights a draw meets, made at first need and kept for the device's life.
+    static constexpr int PROGRAM_KEYS =
+        (DEVICE_LIGHTS + 1) * (DEVICE_LIGHTS + 1) * (DEVICE_LIGHTS + 1) * 4;
+    SceneProgram* programs[PROGRAM_KEYS] = {};
+    SceneProgram* programFor(int points, int spots, int directionals, bool specularColour,
+                             bool falloff);
+    GLuint program = 0; // the one without lights, used for state outside draws
+    GLuint samplers[MAX_STAGES] = {};
+    int minFilter[MAX_STAGES] = {};
+    int magFilter[MAX_STAGES] = {};
+    int maxAnisotropy = 1;
+    bool anisotropyAvailable = false;
+    float anisotropyLimit = 1;
+    GLSurface* stageTexture[MAX_STAGES] = {};
+
+    FrontEnd frontEnd;
+    Matrix world{1};
+    DeviceMaterial material;
+    unsigned ambientColour = 0;
+    bool specular = false;
+    int cullMode = CULL_CCW;
+    bool alphaBlend = false;
+    GLVertexBuffer* stream = nullptr;
+    int selected[DEVICE_LIGHTS] = {};
+    std::vector<DrawCommand> streamCommands; // reused by every stream draw
+
+    // One face per typeface and size, shared by every font asking for it and kept for the
+    // device's life: fonts made earlier point at theirs.
+    std::vector<std::unique_ptr<FontFace>> fontFaces;
+
+public:
+    unsigned generation;
+    GLSpriteBatch* openBatch = nullptr;
+
+    GLDevice(SDL_Window* window_, SDL_GLContext context_, const PresentSettings& settings_);
+    ~GLDevice() override;
+    bool ready() const { return program != 0; }
+    GLDevice(const GLDevice&) = delete;
+    GLDevice& operator=(const GLDevice&) = delete;
+
+    int testCooperativeLevel() override { return DEVICE_FINE; }
+    bool reset(const PresentSettings& s) override {
+        settings = s;
+        return true;
+    }
+    bool clear(unsigned colour, float depth) override;
+    bool beginScene() override;
+    bool endScene() override { return true; }
+    bool present() override {
+        SDL_GL_SwapWindow(window);
+        return true;
+    }
+    void setTransform(int kind, const Matrix& m) override;
+    void setAmbient(unsigned colour) override { ambientColour = colour; }
+    void setCullMode(int mode) override {
+        cullMode = mode;
+        applyCull();
+    }
+    void setAlphaBlend(bool on) override;
+    void setSpecular(bool on) override { specular = on; }
+    void setDither(bool on) override;
+    void setBlendSourceAlpha() override { glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); }
+    bool setMaxAnisotropy(int stage, int value) override;
+    void setMinFilter(int stage, int filter) override;
+    void setMagFilter(int stage, int filter) override;
+    void setMaterial(const DeviceMaterial& m) override { material = m; }
+    void setTexture(int stage, iSurface* surface) override;
+    bool owns(const iSurface* surface) const override {
+        return surface && static_cast<const GLSurface*>(surface)->generation == generation;
+    }
+    bool setLight(int index, const DeviceLightRecord& light) override {
+        return frontEnd.setLight(index, light);
+    }
+    bool getLight(int index, DeviceLightRecord& light) const override {
+        return frontEnd.getLight(index, light);
+    }
+    bool lightEnable(int index, bool on) override { return frontEnd.lightEnable(index, on); }
+    void setLightCulling(bool on) override { frontEnd.setLightCulling(on); }
+    void setVertexFormat(unsigned) override {}
+    iVertexBuffer* createVertexBuffer(int bytes) override;
+    void setStreamSource(iVertexBuffer* buffer, int) override {
+        stream = static_cast<GLVertexBuffer*>(buffer);
+    }
+    bool drawPrimitive(int type, int start, int count) override;
+    iSurface* createTexture(const char* path, int width, int height, unsigned colourKey,
+                            char* message, int n) override;
+    iSpriteBatch* createSprite() override;
+    iDeviceFont* createFont(const char* face, int height, int weight) override;
+    iMesh* loadMesh(const char* path, char* message, int n) override;
+    int bufferWidth() const override { return settings.width; }
+    int bufferHeight() const override { return settings.height; }
+    void Delete() override { delete this; }
+
+    // For the sprite batch, the fonts and the mesh.
+    void applyCull();
+    void restoreSceneState();
+    const FrontEnd& plans() const { return frontEnd; }
+    const Matrix& worldTransform() const { return world; }
+    // The back end: binds the program and the state for a draw lit by the given lights.
+    void prepareDraw(unsigned lightMask);
+    // Runs the commands in order on the vertex array bound now, each with its lights, scissor
+    // and depth test: as arrays of the given primitive mode, or as indexed triangles. A command
+    // with a material takes looks[material] and textures[material] (textures may be null).
+    void execute(const std::vector<DrawCommand>& commands, GLenum mode, bool indexed,
+                 const DeviceMaterial* looks = nullptr, iSurface* const* textures = nullptr);
+};

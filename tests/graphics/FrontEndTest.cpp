@@ -1,0 +1,205 @@
+// The renderer's front end on its own, without a window: what it leaves out, which lights it
+// gives each draw, and how it cuts the flashlight's rectangle out of the screen, as the plain
+// draw list the back end executes.
+#include "graphics/DrawList.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr int W = 1280;
+constexpr int H = 800;
+
+// Eye at the origin looking along +z (the identity view), depth 0..1 between 1 and 2000.
+Matrix projection() {
+    const float ys = 1.0f / std::tan(0.45f), xs = ys * H / W;
+    const float zn = 1, zf = 2000, q = zf / (zf - zn);
+    return Matrix(xs, 0, 0, 0, 0, ys, 0, 0, 0, 0, q, 1, 0, 0, -q * zn, 0);
+}
+
+Bounds box(float x0, float y0, float z0, float x1, float y1, float z1) {
+    Bounds b;
+    b.add({x0, y0, z0});
+    b.add({x1, y1, z1});
+    return b;
+}
+
+DeviceLightRecord point(Vector at, float range) {
+    DeviceLightRecord l;
+    l.type = LIGHT_POINT;
+    l.diffuse = {1, 1, 1, 1};
+    l.position = at;
+    l.range = range;
+    l.attenuation0 = 1;
+    return l;
+}
+
+// The player's flashlight: at the eye, along the view.
+DeviceLightRecord flashlight(float range) {
+    DeviceLightRecord l = point({0, 0, 0}, range);
+    l.type = LIGHT_SPOT;
+    l.direction = {0, 0, 1};
+    l.theta = 0.3f;
+    l.phi = 0.5f;
+    l.falloff = 1;
+    return l;
+}
+
+constexpr int NEAR_LIGHT = 0, FAR_LIGHT = 1, SPOT = 2;
+
+FrontEnd frontEnd(bool withFlashlight, float spotRange = 1000) {
+    FrontEnd f;
+    f.setView(Matrix(1));
+    f.setProjection(projection());
+    f.setViewport(W, H);
+    EXPECT_TRUE(f.setLight(NEAR_LIGHT, point({0, 0, 105}, 50)));
+    EXPECT_TRUE(f.setLight(FAR_LIGHT, point({1000, 0, 0}, 10)));
+    f.lightEnable(NEAR_LIGHT, true);
+    f.lightEnable(FAR_LIGHT, true);
+    if (withFlashlight) {
+        EXPECT_TRUE(f.setLight(SPOT, flashlight(spotRange)));
+        f.lightEnable(SPOT, true);
+    }
+    return f;
+}
+
+} // namespace
+
+TEST(FrontEnd, StreamDrawsLeaveOutWhatCannotBeSeenAndTakeTheLightsThatReach) {
+    const Bounds ahead = box(-10, -10, 100, 10, 10, 110);
+    const struct {
+        const char* what;
+        Bounds bounds;
+        bool culling;
+        int commands;
+        unsigned lights;
+    } cases[] = {
+        {"behind the eye", box(-10, -10, -50, 10, 10, -40), true, 0, 0},
+        {"beside the view", box(3000, -10, 100, 3010, 10, 110), true, 0, 0},
+        {"ahead", ahead, true, 1, 1u << NEAR_LIGHT},
+        {"ahead, every light", ahead, false, 1, 1u << NEAR_LIGHT | 1u << FAR_LIGHT},
+    };
+    for (const auto& c : cases) {
+        FrontEnd f = frontEnd(false);
+        f.setLightCulling(c.culling);
+        std::vector<DrawCommand> out;
+        f.planStream(c.bounds, 6, 30, out);
+        ASSERT_EQ(static_cast<size_t>(c.commands), out.size()) << c.what;
+        for (const DrawCommand& d : out) {
+            EXPECT_EQ(c.lights, d.lights) << c.what;
+            EXPECT_EQ(6, d.first) << c.what;
+            EXPECT_EQ(30, d.count) << c.what;
+            EXPECT_FALSE(d.scissor) << c.what;
+            EXPECT_EQ(-1, d.material) << c.what;
+        }
+    }
+}
+
+TEST(FrontEnd, FlashlightIsDrawnOnlyInItsRectangleAndTheRestOfTheScreenWithoutIt) {
+    const FrontEnd f = frontEnd(true);
+    int spot = -1, rect[4] = {};
+    ASSERT_TRUE(f.eyeSpot(spot, rect));
+    EXPECT_EQ(SPOT, spot);
+    // A cone of half a radian around the view's middle: a part of the screen about its centre.
+    EXPECT_LT(0, rect[0]);
+    EXPECT_LT(rect[0], W / 2);
+    EXPECT_GT(rect[2], W / 2);
+    EXPECT_GT(W, rect[2]);
+    EXPECT_LT(rect[1], H / 2);
+    EXPECT_GT(rect[3], H / 2);
+
+    std::vector<DrawCommand> out;
+    f.planStream(box(-10, -10, 100, 10, 10, 110), 0, 12, out);
+    ASSERT_GE(out.size(), 2u);
+    std::vector<int> covered(static_cast<size_t>(W) * H, 0);
+    for (size_t i = 0; i < out.size(); ++i) {
+        const DrawCommand& d = out[i];
+        ASSERT_TRUE(d.scissor) << i;
+        // The first piece is the rectangle with the flashlight; the others are without it.
+        const unsigned wanted = 1u << NEAR_LIGHT | (i == 0 ? 1u << SPOT : 0u);
+        EXPECT_EQ(wanted, d.lights) << i;
+        if (i == 0) {
+            for (int k = 0; k < 4; ++k)
+                EXPECT_EQ(rect[k], d.rect[k]) << k;
+        }
+        for (int y = d.rect[1]; y < d.rect[3]; ++y)
+            for (int x = d.rect[0]; x < d.rect[2]; ++x)
+                ++covered[static_cast<size_t>(y) * W + static_cast<size_t>(x)];
+    }
+    for (size_t p = 0; p < covered.size(); ++p)
+        ASSERT_EQ(1, covered[p]) << "pixel " << p % W << ", " << p / W;
+
+    // A draw the flashlight does not reach is drawn once over the whole screen.
+    out.clear();
+    frontEnd(true, 50).planStream(box(-10, -10, 500, 10, 10, 510), 0, 12, out);
+    ASSERT_EQ(1u, out.size());
+    EXPECT_FALSE(out[0].scissor);
+    EXPECT_EQ(0u, out[0].lights);
+}
+
+TEST(FrontEnd, LevelIsMergedByMaterialAndLightsNearestFirstWithTheFlashlightApart) {
+    // Five parts of three indices each; the drawn materials are 0 and 1.
+    std::vector<MeshRange> ranges;
+    auto part = [&](unsigned material, float z) {
+        MeshRange r;
+        r.first = static_cast<int>(ranges.size()) * 3;
+        r.count = 3;
+        r.material = material;
+        r.bounds = box(-10, -10, z, 10, 10, z + 10);
+        ranges.push_back(r);
+    };
+    part(0, 500); // beyond the flashlight, lit by a light of its own
+    part(0, 100); // nearest, in the flashlight and the near light
+    part(1, 200); // in the flashlight
+    part(2, 150); // a material not drawn
+    part(0, -60); // behind the eye
+    std::vector<unsigned> indices;
+    for (unsigned i = 0; i < ranges.size() * 3; ++i)
+        indices.push_back(100 + i);
+
+    FrontEnd f = frontEnd(true, 300);
+    ASSERT_TRUE(f.setLight(FAR_LIGHT, point({0, 0, 505}, 40)));
+    LevelPlan plan;
+    plan.reserve(ranges.size(), indices.size());
+    f.planLevel(ranges, indices, Matrix(1), 2, plan);
+
+    const std::vector<unsigned> order{103, 104, 105, 106, 107, 108, 100, 101, 102};
+    ASSERT_EQ(static_cast<int>(order.size()), plan.frameCount);
+    EXPECT_EQ(order, std::vector<unsigned>(plan.frameIndices.begin(),
+                                           plan.frameIndices.begin() + plan.frameCount));
+    int spot = -1, rect[4] = {};
+    ASSERT_TRUE(f.eyeSpot(spot, rect));
+    const unsigned spotBit = 1u << SPOT, near = 1u << NEAR_LIGHT, far = 1u << FAR_LIGHT;
+    const struct {
+        int first, count;
+        unsigned lights;
+        int material;
+        bool scissor, strictDepth;
+    } wanted[] = {
+        {0, 3, near | spotBit, 0, true, false}, {0, 3, near, 0, false, true},
+        {3, 3, spotBit, 1, true, false},        {3, 3, 0, 1, false, true},
+        {6, 3, far, 0, false, false},
+    };
+    ASSERT_EQ(std::size(wanted), plan.commands.size());
+    for (size_t i = 0; i < plan.commands.size(); ++i) {
+        const DrawCommand& d = plan.commands[i];
+        EXPECT_EQ(wanted[i].first, d.first) << i;
+        EXPECT_EQ(wanted[i].count, d.count) << i;
+        EXPECT_EQ(wanted[i].lights, d.lights) << i;
+        EXPECT_EQ(wanted[i].material, d.material) << i;
+        EXPECT_EQ(wanted[i].scissor, d.scissor) << i;
+        EXPECT_EQ(wanted[i].strictDepth, d.strictDepth) << i;
+        if (d.scissor) {
+            for (int k = 0; k < 4; ++k)
+                EXPECT_EQ(rect[k], d.rect[k]) << i;
+        }
+    }
+
+    // Planned again, the same plan: nothing is left over from the frame before.
+    const std::vector<DrawCommand> first = plan.commands;
+    f.planLevel(ranges, indices, Matrix(1), 2, plan);
+    EXPECT_EQ(first.size(), plan.commands.size());
+}
