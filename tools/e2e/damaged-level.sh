@@ -39,7 +39,10 @@ preload=""
 cd "$out/run" || exit 1
 if ldd ./quorvel | grep -q libasan; then
     for d in /usr/lib/*/dri/swrast_dri.so; do [ -f "$d" ] && preload=$d && break; done
-    export ASAN_OPTIONS="$ASAN_OPTIONS:verify_asan_link_order=0"
+    # Leaks are not this test's question (the soak measures them), and at exit LeakSanitizer now
+    # and then reports 112 bytes from a library unloaded by then, which no suppression can name:
+    # memory errors and undefined behaviour in the game's process are what is checked here.
+    export ASAN_OPTIONS="$ASAN_OPTIONS:verify_asan_link_order=0:detect_leaks=0"
 fi
 LD_PRELOAD=$preload setpriv --pdeathsig KILL ./quorvel >"$out/game.out" 2>&1 &
 game=$!
