@@ -150,6 +150,9 @@ changeView() { # changeView NAME ACTION...
     shot "$name"
 }
 
+# On a machine too slow for the walk the game's time can run out: that is said at once, rather
+# than walking on against the game-over picture for the rest of the test's time.
+timeUp() { past 500 && showing 99-time-up gameover.bmp; }
 # Walks to within TOL (x) and TOLZ of (X, Z) facing +z, strafing for x, correcting from the
 # read-back position.
 walk() {
@@ -158,6 +161,7 @@ walk() {
     # A correction step moves the camera by at least one frame's walk, which depends on the frame
     # rate: each step is measured anew from the read-back position.
     for i in $(seq 30); do
+        timeUp && { fail "the game's 500 s ran out after $(elapsed) s, on the way to $tx $tz"; finish; }
         x=${position% *}; z=${position#* }
         dx=$((tx - x)); dz=$((tz - z))
         [ ${dx#-} -le "$tol" ] && [ ${dz#-} -le "$tolz" ] && { note "at $x $z"; return 0; }

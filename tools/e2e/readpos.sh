@@ -10,10 +10,15 @@ convert "$1" -crop 130x14+138+${CROPY:-44} +repage -colorspace gray -depth 8 -co
     NR==1{next} NR==2{w=$1;h=$2;next} NR==3{next}
     {for(i=1;i<=NF;i++){v[n++]=$i}}
     END{
-        # background: the median; text: bright strokes well above it
-        for(i=0;i<n;i++)hist[v[i]]++; acc=0; for(g=0;g<=255;g++){acc+=hist[g]; if(acc>=n/2){bg=g;break}}; if(bg>200)bg=200
-        th=bg+(255-bg)*0.45
-        for(x=0;x<w;x++){c="";for(y=0;y<h;y++)c=c (v[y*w+x]>th?1:0); col[x]=c}
+        # Text: bright strokes well above the background behind them. The panel lets the scene
+        # through, so the background is taken for each column (its darkest pixel: the glyphs
+        # leave rows free below them), not once for the strip: half of it may lie over a lit
+        # wall and half over the dark.
+        for(x=0;x<w;x++){m=255;for(y=0;y<h;y++)if(v[y*w+x]<m)m=v[y*w+x]; low[x]=m}
+        for(x=0;x<w;x++){
+            bg=low[x]; if(bg>200)bg=200
+            th=bg+(255-bg)*0.45
+            c="";for(y=0;y<h;y++)c=c (v[y*w+x]>th?1:0); col[x]=c}
         if(mode=="dump"){for(y=0;y<h;y++){l="";for(x=0;x<w;x++)l=l substr(col[x],y+1,1);gsub(/0/,".",l);gsub(/1/,"#",l);print l};exit}
         x=0; out=""
         while(x<w){
@@ -25,5 +30,9 @@ convert "$1" -crop 130x14+138+${CROPY:-44} +repage -colorspace gray -depth 8 -co
                 if(sc<bs){bs=sc;best=t}}
             out=out tc[best]; x+=tw[best]
         }
-        gsub(/,/," ",out); split(out,p," "); print p[1], p[3]
+        # Exactly "x, y, z": a misread glyph (a stroke lost to a comma) must give no position
+        # rather than a wrong one. A comma blurred over two columns may match twice.
+        gsub(/,+/,",",out)
+        if(out !~ /^-?[0-9]+,-?[0-9]+,-?[0-9]+$/) exit
+        split(out,p,","); print p[1], p[3]
     }'
