@@ -4,6 +4,7 @@
 
 #include "design/Broadcast.h"
 #include "design/Captions.h"
+#include "design/Level.h"
 
 #include <SDL.h>
 
@@ -58,6 +59,15 @@ TEST_F(DesignOnDevicesTest, LightsAndSoundsStartAsBuilt) {
     EXPECT_EQ(L"never played", state(gameOver));
     EXPECT_EQ(L"+", state(left));
     EXPECT_EQ(L"+", state(right));
+}
+
+// The design names its level's mesh to the display through the store, and the display, set up
+// after it beside the generated level, loads it.
+TEST_F(DesignOnDevicesTest, TheDisplayLoadsTheLevelTheDesignNames) {
+    EXPECT_EQ(std::wstring(context->getString(LevelFiles, 0)), level::MESH_FILE);
+    ASSERT_TRUE(std::filesystem::exists(level::MESH_FILE)) << "the generated level is missing";
+    EXPECT_EQ(setupLog.find("Display::20"), std::string::npos)
+        << "error.log at setup: " << setupLog;
 }
 
 TEST_F(DesignOnDevicesTest, EscapeStopsTheLevelAndPlaysTheBroadcastOnce) {
