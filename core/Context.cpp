@@ -113,6 +113,7 @@ public:
         allocateIntegers(Bindings, ACTION_COUNT, defaultBindings);
         allocateStrings(SoundNames, SOUND_COUNT, soundNames);
         allocateStrings(SoundFiles, SOUND_COUNT, soundFiles);
+        allocateStrings(LevelFiles, 1, nullptr);
         set(SoundCount, SOUND_COUNT);
         set(Captions, 1);
     }

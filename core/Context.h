@@ -74,8 +74,9 @@ enum StringTable : int {
     KeyNames = 5,
     SoundNames = 6,
     SoundFiles = 7,
+    LevelFiles = 8, // the files of the level being played, named by the design: 0 is its mesh
 };
-constexpr int STRING_TABLE_COUNT = 8;
+constexpr int STRING_TABLE_COUNT = 9;
 constexpr int STRING_LENGTH = 256; // characters per entry, terminator included
 
 constexpr int MAX_ADAPTERS = 10;

@@ -22,8 +22,8 @@ wchar_t* tripleText(wchar_t* buffer, int a, int b, int c);
 wchar_t* countText(wchar_t* buffer, int value, const wchar_t* suffix);
 wchar_t* pathText(wchar_t* buffer, const wchar_t* directory, const wchar_t* file, int n);
 
-// UTF-8 form of a wide string, for the log and SDL. Bytes of a file name that were not UTF-8
-// (see fromUtf8) show as U+FFFD.
+// UTF-8 form of a wide string, for the log and the platform libraries. Bytes of a file name that
+// were not UTF-8 (see fromUtf8) show as U+FFFD.
 #include <string>
 std::string narrow(const wchar_t* text);
 // The one place a game path becomes a file-system path: "resources\audio\x.wav" ->

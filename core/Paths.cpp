@@ -10,7 +10,8 @@
 
 namespace {
 
-constexpr const char* LEVEL_FILE = "ostrum_levelv8.X"; // present in every complete data folder
+// The pictures' and sounds' folder: present in every complete data folder.
+constexpr const char* DATA_MARKER = "resources";
 
 std::string homeDirectory() {
     if (const char* const home = std::getenv("HOME"); home && home[0])
@@ -27,7 +28,7 @@ std::string installedDataDirectory(const std::string& executable) {
     const fs::path data =
         (fs::path(executable).parent_path() / ".." / "share" / "quorvel").lexically_normal();
     std::error_code failure;
-    return fs::is_regular_file(data / LEVEL_FILE, failure) ? data.string() : std::string();
+    return fs::is_directory(data / DATA_MARKER, failure) ? data.string() : std::string();
 }
 
 std::string userDirectory(const char* variable, const char* fallback) {

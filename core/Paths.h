@@ -6,7 +6,7 @@
 #include <string>
 
 // The installed data folder for a binary at executable: executable's ../share/quorvel when the
-// level file is there, else empty.
+// game's resources folder is there, else empty.
 std::string installedDataDirectory(const std::string& executable);
 
 // $variable when it is set to an absolute path, else $HOME/fallback (the XDG base-directory

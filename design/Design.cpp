@@ -113,6 +113,8 @@ std::wstring informationText(const iContext* context) {
 }
 
 Design::Design(iContext* c) : context(c) {
+    // The display loads the level this names when it is set up, which follows.
+    context->setString(LevelFiles, 0, level::MESH_FILE);
     for (int i = 0; i < 4; ++i)
         lightHomes[i] = level::LIGHT_HOMES[i].vector();
     riddleLightMark = lightHomes[3];
@@ -172,9 +174,9 @@ void Design::initialize(unsigned now) {
     board = CreateBox(0, 0, 0, 80, 50, 1, grey);
     board->attachTexture(texture(BLACK_BACKGROUND), 0);
     boardPicture = BLACK_BACKGROUND;
-    board->translate(-180, HIDDEN_OFFSET, -90);
+    board->translate(level::BOARD_VIEW.x, level::BOARD_VIEW.y + HIDDEN_OFFSET, level::BOARD_VIEW.z);
     board->rotateX(degToRad(180));
-    board->rotateY(degToRad(120));
+    board->rotateY(degToRad(level::VIEW_TURN_DEGREES));
 
     const Picture discPictures[3] = {ZOMBIE_1, ZOMBIE_2, ZOMBIE_3};
     const float radii[3] = {17, 10, 5};
@@ -182,7 +184,8 @@ void Design::initialize(unsigned now) {
     for (int i = 0; i < 3; ++i) {
         discs[i] = CreateCylinder(radii[i], heights[i], 100, grey);
         discs[i]->attachTexture(texture(discPictures[i]), 0);
-        discs[i]->translate(-23, HIDDEN_OFFSET, 30);
+        discs[i]->translate(level::DISCS_VIEW.x, level::DISCS_VIEW.y + HIDDEN_OFFSET,
+                            level::DISCS_VIEW.z);
         discs[i]->rotateX(degToRad(90));
         if (i == 0) {
             zombiePicturesOn = true;
@@ -190,18 +193,20 @@ void Design::initialize(unsigned now) {
         }
     }
     for (iObject* disc : discs)
-        disc->rotateY(degToRad(120));
+        disc->rotateY(degToRad(level::VIEW_TURN_DEGREES));
 
     solvedPlate = CreateBox(0, 0, 0, 32, 32, 1, grey);
     solvedPlate->attachTexture(texture(SOLVED_1), 0);
-    solvedPlate->translate(-200, HIDDEN_OFFSET, -90);
+    solvedPlate->translate(level::PLATE_VIEW.x, level::PLATE_VIEW.y + HIDDEN_OFFSET,
+                           level::PLATE_VIEW.z);
     solvedPlate->rotateX(degToRad(180));
-    solvedPlate->rotateY(degToRad(120));
+    solvedPlate->rotateY(degToRad(level::VIEW_TURN_DEGREES));
 
     riddlePlate = CreateBox(0, 0, 0, 32, 32, 1, grey);
-    riddlePlate->translate(-200, HIDDEN_OFFSET, -90);
+    riddlePlate->translate(level::PLATE_VIEW.x, level::PLATE_VIEW.y + HIDDEN_OFFSET,
+                           level::PLATE_VIEW.z);
     riddlePlate->rotateX(degToRad(180));
-    riddlePlate->rotateY(degToRad(120));
+    riddlePlate->rotateY(degToRad(level::VIEW_TURN_DEGREES));
 
     context->setState(CameraLock, 0, 0);
     camera->translate(level::START.x, level::START.y, level::START.z);
@@ -573,10 +578,10 @@ void Design::shuffle() {
 void Design::turnDiscObject(int d) {
     // Turned upright first, so that the quarter turn is about the disc's own face.
     for (iObject* disc : discs)
-        disc->rotateY(degToRad(-120));
+        disc->rotateY(degToRad(-level::VIEW_TURN_DEGREES));
     discs[d]->rotateZ(degToRad(90));
     for (iObject* disc : discs)
-        disc->rotateY(degToRad(120));
+        disc->rotateY(degToRad(level::VIEW_TURN_DEGREES));
     shownTurns[d] = (shownTurns[d] + 1) % 4;
 }
 

@@ -41,6 +41,9 @@ struct Place {
 
 namespace level {
 
+// The level's mesh, beside the game's other data.
+constexpr const wchar_t* MESH_FILE = L"ostrum_levelv8.X";
+
 // Where the player starts.
 constexpr Place START{-145, 90, -50};
 
@@ -57,6 +60,15 @@ constexpr Place LIGHT_HOMES[4] = {
 // The alarm's red lamp by the exit, and where the red wash comes from.
 constexpr Place ALARM_LIGHT{510, 180, -336};
 constexpr Place RED_LIGHT{175, 300, 75};
+
+// Where the close-ups wait, out of sight above the floor (y is added to the design's hiding
+// height), until the player examines something and they come before the player: the puzzle's
+// board, its three discs, and the solved puzzle's and the riddle's plates.
+constexpr Place BOARD_VIEW{-180, 0, -90};
+constexpr Place DISCS_VIEW{-23, 0, 30};
+constexpr Place PLATE_VIEW{-200, 0, -90};
+// The close-ups face the player turned this far about the vertical, in degrees.
+constexpr float VIEW_TURN_DEGREES = 120;
 
 // The two speakers of the positioned sounds.
 constexpr Place LEFT_SPEAKER{-143, 90, 551};

@@ -68,25 +68,25 @@ void DialogInput::move(int id, int index) {
     DialogProcedure(&dialog, DialogMessage::COMMAND, id, Notification::SELECTION_CHANGE);
 }
 
-bool DialogInput::key(SDL_Keycode key, Uint16 modifiers) {
+bool DialogInput::key(GameKey key, int modifiers) {
     const DialogControl* const control = dialog.control(focusId);
     const bool onList = control && control->kind == ControlKind::DROP_DOWN_LIST && control->enabled;
     const int selection = onList ? dialog.selection(focusId) : -1;
     switch (key) {
-    case SDLK_TAB:
+    case KEY_TAB:
         if (openId != NO_ID)
             closeRequest = true;
-        tab((modifiers & KMOD_SHIFT) != 0);
+        tab((modifiers & MODIFIER_SHIFT) != 0);
         return true;
-    case SDLK_ESCAPE:
+    case KEY_ESCAPE:
         if (openId != NO_ID) {
             closeRequest = true;
             return true;
         }
         command(CANCEL_BUTTON);
         return true;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
+    case KEY_RETURN:
+    case KEY_KEYPAD_ENTER:
         if (openId != NO_ID) {
             closeRequest = true;
             return true;
@@ -96,7 +96,7 @@ bool DialogInput::key(SDL_Keycode key, Uint16 modifiers) {
         else if (dialog.isEnabled(GO_BUTTON))
             command(GO_BUTTON);
         return true;
-    case SDLK_SPACE:
+    case KEY_SPACE:
         if (control && control->kind == ControlKind::CHECK_BOX)
             toggle(focusId);
         else if (control && (control->kind == ControlKind::BUTTON ||
@@ -109,31 +109,31 @@ bool DialogInput::key(SDL_Keycode key, Uint16 modifiers) {
     if (!onList)
         return false;
     switch (key) {
-    case SDLK_UP:
-    case SDLK_LEFT:
+    case KEY_UP:
+    case KEY_LEFT:
         move(focusId, selection < 0 ? 0 : selection - 1);
         return true;
-    case SDLK_DOWN:
-    case SDLK_RIGHT:
+    case KEY_DOWN:
+    case KEY_RIGHT:
         move(focusId, selection + 1);
         return true;
-    case SDLK_HOME:
+    case KEY_HOME:
         move(focusId, 0);
         return true;
-    case SDLK_END:
+    case KEY_END:
         move(focusId, dialog.count(focusId) - 1);
         return true;
-    case SDLK_PAGEUP:
+    case KEY_PAGE_UP:
         move(focusId, selection < 0 ? 0 : selection - PAGE_ITEMS);
         return true;
-    case SDLK_PAGEDOWN:
+    case KEY_PAGE_DOWN:
         move(focusId, selection + PAGE_ITEMS);
         return true;
     default:
         break;
     }
     // A printable key selects the next item that starts with it, going round.
-    if (key < 32 || key >= 127 || (modifiers & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)))
+    if (key < 32 || key >= 127 || (modifiers & (MODIFIER_CTRL | MODIFIER_ALT | MODIFIER_GUI)))
         return false;
     const wint_t wanted = std::towlower(static_cast<wint_t>(key));
     const int count = dialog.count(focusId);

@@ -4,8 +4,7 @@
 // focus moves through the tab stops, lists change their selection, check boxes toggle themselves
 // and buttons send their command.
 #include "dialog/DialogModel.h"
-
-#include <SDL.h>
+#include "platform/Events.h"
 
 class DialogInput {
     DialogModel& dialog;
@@ -27,7 +26,7 @@ public:
     void focusFirst();
     void tab(bool backwards);
     // One key pressed while the dialog has the keyboard; false when the dialog has no use for it.
-    bool key(SDL_Keycode key, Uint16 modifiers);
+    bool key(GameKey key, int modifiers);
 
     // The pointer's doings.
     void choose(int id, int index); // an item picked in an open list

@@ -2,10 +2,10 @@
 // The configuration dialog as data: its controls in tab order with their places in dialog units,
 // enabled and checked states, and the drop-down lists' items with their item data. The dialog's
 // logic works only on this model; the view draws it and reports what the player does.
+#include "core/Handles.h"
+
 #include <string>
 #include <vector>
-
-struct SDL_Window;
 
 // Control ids of the dialog template.
 enum DialogControlId : int {
@@ -56,7 +56,7 @@ public:
     std::vector<DialogControl> controls; // in tab order
     std::wstring caption;
     int x = 0, y = 0, width = 0, height = 0; // dialog units
-    SDL_Window* window = nullptr;            // the view's window while it is shown
+    WindowHandle window = nullptr;           // the view's window while it is shown
     bool ended = false;
     int result = 0;
 

@@ -3,8 +3,8 @@
 #include "core/Error.h"
 #include "dialog/UserDialog.h"
 #include "dialog/UserDialogSeam.h"
-#include "platform/Events.h"
 #include "platform/Fonts.h"
+#include "platform/SdlEvents.h"
 
 #include <epoxy/gl.h>
 #include <imgui.h>
@@ -213,9 +213,11 @@ void DialogView::handle(const SDL_Event& event) {
         }
         ImGui_ImplSDL2_ProcessEvent(&event);
         return;
-    case SDL_KEYDOWN:
-        input.key(event.key.keysym.sym, event.key.keysym.mod);
+    case SDL_KEYDOWN: {
+        const GameEvent key = translateEvent(event);
+        input.key(key.code, key.modifiers);
         return;
+    }
     case SDL_KEYUP:
     case SDL_TEXTINPUT:
     case SDL_TEXTEDITING:

@@ -2,13 +2,12 @@
 
 #include "core/Error.h"
 #include "engine/Engine.h"
-#include "platform/Events.h"
 #include "platform/MessageBox.h"
+#include "platform/SdlEvents.h"
 
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstdint>
 
 namespace {
 
@@ -20,7 +19,7 @@ void reportOnWindow(const wchar_t* text) {
         windowAddress->messageBox(text);
 }
 
-void handleGameWindowEvent(const SDL_Event& event);
+void handleGameWindowEvent(const GameEvent& event);
 
 class Window : public iWindow {
     iContext* const context;
@@ -96,12 +95,13 @@ public:
         SDL_Event event;
         if (!SDL_PollEvent(&event))
             return false;
-        if (event.type == engineEventType() && event.user.code == MESSAGE_QUIT) {
-            exitCode = static_cast<int>(reinterpret_cast<intptr_t>(event.user.data1));
+        const GameEvent game = translateEvent(event);
+        if (game.kind == EventKind::ENGINE_MESSAGE && game.message == MESSAGE_QUIT) {
+            exitCode = game.messageCode;
             keepGoing = false;
             return true;
         }
-        WindowProcedure(event);
+        dispatchEvent(game);
         return true;
     }
 
@@ -146,8 +146,8 @@ public:
 
     // Events of windows that are gone (a window released by a reconfiguration) or of the
     // dialog's own window are not the game window's business.
-    bool isGameWindowEvent(const SDL_Event& event) const {
-        return hwnd && event.window.windowID == SDL_GetWindowID(hwnd);
+    bool isGameWindowEvent(const GameEvent& event) const {
+        return hwnd && event.window == SDL_GetWindowID(hwnd);
     }
 };
 
@@ -155,18 +155,19 @@ Window* gameWindow() {
     return static_cast<Window*>(windowAddress);
 }
 
-void handleGameWindowEvent(const SDL_Event& event) {
+void handleGameWindowEvent(const GameEvent& event) {
     iEngine* const engine = EngineAddress();
     Window* const window = gameWindow();
 
-    if (event.type == engineEventType()) {
-        switch (event.user.code) {
+    switch (event.kind) {
+    case EventKind::ENGINE_MESSAGE:
+        switch (event.message) {
         case MESSAGE_CLOSE:
             postEngineMessage(MESSAGE_QUIT, 0);
             break;
         case MESSAGE_ACTIVATE:
             if (engine) {
-                if (reinterpret_cast<intptr_t>(event.user.data1) != 0)
+                if (event.messageCode != 0)
                     engine->restore();
                 else
                     engine->suspend();
@@ -179,44 +180,34 @@ void handleGameWindowEvent(const SDL_Event& event) {
         default:
             break;
         }
-        return;
-    }
-
-    switch (event.type) {
-    case SDL_QUIT:
+        break;
+    case EventKind::QUIT:
         postEngineMessage(MESSAGE_QUIT, 0);
         break;
-    case SDL_WINDOWEVENT:
-        if (!window || !window->isGameWindowEvent(event))
-            break;
-        switch (event.window.event) {
-        case SDL_WINDOWEVENT_CLOSE:
+    case EventKind::WINDOW_CLOSE:
+        if (window && window->isGameWindowEvent(event))
             postEngineMessage(MESSAGE_QUIT, 0);
-            break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-            if (engine)
-                engine->restore();
-            break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-            if (engine)
-                engine->suspend();
-            break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-            if (engine && engine->isActive()) {
-                window->resize();
-                engine->resize();
-            }
-            break;
-        default:
-            break;
+        break;
+    case EventKind::FOCUS_GAINED:
+        if (engine && window && window->isGameWindowEvent(event))
+            engine->restore();
+        break;
+    case EventKind::FOCUS_LOST:
+        if (engine && window && window->isGameWindowEvent(event))
+            engine->suspend();
+        break;
+    case EventKind::RESIZED:
+        if (engine && window && window->isGameWindowEvent(event) && engine->isActive()) {
+            window->resize();
+            engine->resize();
         }
         break;
-    case SDL_KEYDOWN:
-        if (!window || event.key.windowID != SDL_GetWindowID(window->handle()) || event.key.repeat)
+    case EventKind::KEY_DOWN:
+        if (!window || !window->isGameWindowEvent(event) || event.repeat)
             break;
-        if (event.key.keysym.sym == SDLK_ESCAPE) {
+        if (event.code == KEY_ESCAPE) {
             postEngineMessage(MESSAGE_CLOSE, 0);
-        } else if (event.key.keysym.sym == SDLK_F1) {
+        } else if (event.code == KEY_F1) {
             postEngineMessage(MESSAGE_ACTIVATE, 0);
             postEngineMessage(MESSAGE_RESET, 0);
         }

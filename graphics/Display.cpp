@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -20,7 +21,6 @@ constexpr int MIN_WIDTH = 1280;
 constexpr int MIN_HEIGHT = 800;
 constexpr int WINDOWED_WIDTH = 1280;
 constexpr int WINDOWED_HEIGHT = 800;
-constexpr const wchar_t* LEVEL_FILE = L"ostrum_levelv8.X";
 constexpr unsigned OPAQUE_BLACK = 0xFF000000;
 constexpr unsigned CLEAR_COLOUR = 0xFFC8C8C8;
 constexpr float FIELD_OF_VIEW = 0.9f;
@@ -328,13 +328,17 @@ bool Display::setup(WindowHandle hwnd) {
 
 void Display::loadLevel() {
     freeLevel();
+    // The design names its level; a display set up without a game has none to load.
+    const std::wstring file = context->getString(LevelFiles, 0);
+    if (file.empty())
+        return;
     char reason[512] = {};
-    levelMesh = device->loadMesh(filePath(LEVEL_FILE).c_str(), reason, sizeof reason);
+    levelMesh = device->loadMesh(filePath(file.c_str()).c_str(), reason, sizeof reason);
     if (!levelMesh) {
         // The game goes on without a level; say why, as the loader knows it.
         wchar_t extra[600];
         widen(extra, reason, 511);
-        error(L"Display::20 Failed to load the level mesh ostrum_levelv8.X: ", extra);
+        error((L"Display::20 Failed to load the level mesh " + file + L": ").c_str(), extra);
         return;
     }
     materialCount = levelMesh->materialCount();

@@ -1,8 +1,8 @@
 #pragma once
 // The seam between the input devices and the machine. The keyboard, mouse and joystick make the
 // same calls, in the same order and with the same checks, whatever stands behind this seam; the
-// real implementation is on SDL. Tests may swap in a scripted platform to make a device refuse a
-// call, which no real machine does on request.
+// real implementation is in SdlInput.cpp. Tests may swap in a scripted platform to make a device
+// refuse a call, which no real machine does on request.
 #include "core/Handles.h"
 
 #include <functional>
@@ -39,10 +39,6 @@ enum MouseOffset : int {
 };
 constexpr int PRESSED_BIT = 0x80;
 
-// The key index (0 to 79, the order of the KeyNames table) of the platform's physical key code
-// (an SDL scancode), or -1 for a key the game does not use. The platform translates every key
-// through this one table before the keyboard sees it.
-int keyIndex(int scancode);
 constexpr int WHEEL_NOTCH = 120;
 
 // The system keyboard or mouse, read in buffered mode.
@@ -135,4 +131,3 @@ enum InputNeeds : int { NEEDS_EVENTS = 0, NEEDS_CONTROLLERS = 1 };
 
 // Null when the platform cannot be brought up.
 iInputPlatform* CreateInputPlatform(InputNeeds needs);
-

@@ -69,9 +69,8 @@ protected:
         return acquired && eventWindow == windowId && focused();
     }
     // A device of the game window loses its acquisition with the focus.
-    bool focusLost(const SDL_Event& event) {
-        if (event.type != SDL_WINDOWEVENT || event.window.event != SDL_WINDOWEVENT_FOCUS_LOST ||
-            event.window.windowID != windowId || !acquired)
+    bool focusLost(const GameEvent& event) {
+        if (event.kind != EventKind::FOCUS_LOST || event.window != windowId || !acquired)
             return false;
         acquired = false;
         lost = true;
@@ -126,59 +125,18 @@ public:
     }
 };
 
-// The physical key behind each key index, in the order of the KeyNames table.
-constexpr std::array<SDL_Scancode, KEY_COUNT> keyScancodes = [] {
-    std::array<SDL_Scancode, KEY_COUNT> keys{};
-    for (int i = 0; i < 26; ++i) // "A" to "Z"
-        keys[static_cast<size_t>(i)] = static_cast<SDL_Scancode>(SDL_SCANCODE_A + i);
-    for (int i = 0; i < 10; ++i) // "1" to "9", then "0", as the keys run along the top row
-        keys[static_cast<size_t>(26 + i)] = static_cast<SDL_Scancode>(SDL_SCANCODE_1 + i);
-    for (int i = 0; i < 12; ++i) // "F1" to "F12"
-        keys[static_cast<size_t>(36 + i)] = static_cast<SDL_Scancode>(SDL_SCANCODE_F1 + i);
-    const SDL_Scancode rest[] = {
-        SDL_SCANCODE_SPACE, SDL_SCANCODE_RETURN, SDL_SCANCODE_UP, SDL_SCANCODE_DOWN,
-        SDL_SCANCODE_PAGEUP, SDL_SCANCODE_PAGEDOWN, SDL_SCANCODE_LEFT, SDL_SCANCODE_RIGHT,
-        SDL_SCANCODE_KP_1, SDL_SCANCODE_KP_2, SDL_SCANCODE_KP_3, SDL_SCANCODE_KP_4,
-        SDL_SCANCODE_KP_5, SDL_SCANCODE_KP_6, SDL_SCANCODE_KP_7, SDL_SCANCODE_KP_8,
-        SDL_SCANCODE_KP_9, SDL_SCANCODE_ESCAPE, SDL_SCANCODE_SEMICOLON, SDL_SCANCODE_APOSTROPHE,
-        SDL_SCANCODE_LEFTBRACKET, SDL_SCANCODE_RIGHTBRACKET, SDL_SCANCODE_BACKSLASH,
-        SDL_SCANCODE_COMMA, SDL_SCANCODE_PERIOD, SDL_SCANCODE_SLASH,
-        SDL_SCANCODE_KP_MULTIPLY, // "*" is the keypad's
-        SDL_SCANCODE_GRAVE,
-        SDL_SCANCODE_MINUS, // "-" is the main keyboard's; keypad minus is not a game key
-        // "_" has a key of its own only on Japanese keyboards: the "ro" key beside the right
-        // shift, which SDL calls International 1. US and European keyboards have no such key.
-        SDL_SCANCODE_INTERNATIONAL1, SDL_SCANCODE_EQUALS,
-        SDL_SCANCODE_KP_PLUS, // "+" is the keypad's
-    };
-    for (size_t i = 0; i < std::size(rest); ++i)
-        keys[48 + i] = rest[i];
-    return keys;
-}();
-
-constexpr std::array<signed char, SDL_NUM_SCANCODES> keyIndices = [] {
-    std::array<signed char, SDL_NUM_SCANCODES> indices{};
-    indices.fill(-1);
-    for (size_t i = 0; i < keyScancodes.size(); ++i)
-        indices[keyScancodes[i]] = static_cast<signed char>(i);
-    return indices;
-}();
-static_assert(keyIndices[SDL_SCANCODE_W] == 22 && keyIndices[SDL_SCANCODE_0] == 35 &&
-              keyIndices[SDL_SCANCODE_ESCAPE] == 65 && keyIndices[SDL_SCANCODE_KP_PLUS] == 79);
-
 class SdlKeyboard final : public EventDevice {
 public:
-    void onEvent(const SDL_Event& event) override {
+    void onEvent(const GameEvent& event) override {
         if (focusLost(event))
             return;
-        if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP)
+        if (event.kind != EventKind::KEY_DOWN && event.kind != EventKind::KEY_UP)
             return;
-        if (event.key.repeat || !forUs(event.key.windowID))
+        if (event.repeat || !forUs(event.window))
             return;
         // The game hears its own key indices; other keys never reach it.
-        const int key = keyIndex(event.key.keysym.scancode);
-        if (key >= 0)
-            push(key, event.type == SDL_KEYDOWN ? PRESSED_BIT : 0);
+        if (event.key >= 0)
+            push(event.key, event.kind == EventKind::KEY_DOWN ? PRESSED_BIT : 0);
     }
 };
 
@@ -196,56 +154,48 @@ public:
             SDL_SetRelativeMouseMode(SDL_TRUE);
         return result;
     }
-    void onEvent(const SDL_Event& event) override {
+    void onEvent(const GameEvent& event) override {
         if (focusLost(event)) {
             released();
             return;
         }
-        switch (event.type) {
-        case SDL_MOUSEMOTION:
-            if (event.motion.which == SDL_TOUCH_MOUSEID || !forUs(event.motion.windowID))
-                return;
-            if (event.motion.xrel)
-                push(MOUSE_X, event.motion.xrel);
-            if (event.motion.yrel)
-                push(MOUSE_Y, event.motion.yrel);
+        if (event.kind != EventKind::MOUSE_MOTION && event.kind != EventKind::MOUSE_WHEEL &&
+            event.kind != EventKind::MOUSE_DOWN && event.kind != EventKind::MOUSE_UP)
+            return;
+        if (!forUs(event.window))
+            return;
+        switch (event.kind) {
+        case EventKind::MOUSE_MOTION:
+            if (event.dx)
+                push(MOUSE_X, event.dx);
+            if (event.dy)
+                push(MOUSE_Y, event.dy);
             break;
-        case SDL_MOUSEWHEEL: {
-            if (event.wheel.which == SDL_TOUCH_MOUSEID || !forUs(event.wheel.windowID))
-                return;
-            int notches = event.wheel.y;
-            if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
-                notches = -notches;
-            if (notches)
-                push(MOUSE_Z, notches * WHEEL_NOTCH);
+        case EventKind::MOUSE_WHEEL:
+            if (event.dy)
+                push(MOUSE_Z, event.dy * WHEEL_NOTCH);
             break;
-        }
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-            if (event.button.which == SDL_TOUCH_MOUSEID || !forUs(event.button.windowID))
-                return;
+        default: {
             int offset = -1;
-            switch (event.button.button) {
-            case SDL_BUTTON_LEFT:
+            switch (event.button) {
+            case MouseButton::LEFT:
                 offset = MOUSE_BUTTON0;
                 break;
-            case SDL_BUTTON_RIGHT:
+            case MouseButton::RIGHT:
                 offset = MOUSE_BUTTON1;
                 break;
-            case SDL_BUTTON_MIDDLE:
+            case MouseButton::MIDDLE:
                 offset = MOUSE_BUTTON2;
                 break;
-            case SDL_BUTTON_X1:
+            case MouseButton::X1:
                 offset = MOUSE_BUTTON3;
                 break;
             default:
                 return;
             }
-            push(offset, event.type == SDL_MOUSEBUTTONDOWN ? PRESSED_BIT : 0);
+            push(offset, event.kind == EventKind::MOUSE_DOWN ? PRESSED_BIT : 0);
             break;
         }
-        default:
-            break;
         }
     }
 };
@@ -443,10 +393,4 @@ InputPlatformFactory setInputPlatformFactory(InputPlatformFactory factory) {
     const InputPlatformFactory previous = platformFactory;
     platformFactory = factory ? factory : createSdlPlatform;
     return previous;
-}
-
-int keyIndex(int scancode) {
-    if (scancode < 0 || scancode >= SDL_NUM_SCANCODES)
-        return -1;
-    return keyIndices[static_cast<size_t>(scancode)];
 }

@@ -1,7 +1,6 @@
 #include "platform/Events.h"
 
 #include <array>
-#include <cstdint>
 
 namespace {
 
@@ -34,23 +33,10 @@ EventHandler setWindowHandler(EventHandler handler) {
     return previous;
 }
 
-void WindowProcedure(const SDL_Event& event) {
+void dispatchEvent(const GameEvent& event) {
     for (iEventSink* const sink : sinks)
         if (sink)
             sink->onEvent(event);
     if (windowHandler)
         windowHandler(event);
-}
-
-Uint32 engineEventType() {
-    static const Uint32 type = SDL_RegisterEvents(1);
-    return type;
-}
-
-void postEngineMessage(EngineMessage message, int code) {
-    SDL_Event event{};
-    event.type = engineEventType();
-    event.user.code = message;
-    event.user.data1 = reinterpret_cast<void*>(static_cast<intptr_t>(code));
-    SDL_PushEvent(&event);
 }

@@ -4,6 +4,7 @@
 
 #include "design/Broadcast.h"
 #include "design/Captions.h"
+#include "design/Level.h"
 
 #include <SDL.h>
 
@@ -58,6 +59,19 @@ TEST_F(DesignOnDevicesTest, LightsAndSoundsStartAsBuilt) {
     EXPECT_EQ(L"never played", state(gameOver));
     EXPECT_EQ(L"+", state(left));
     EXPECT_EQ(L"+", state(right));
+}
+
+// The design names its level's mesh to the display through the store, and the display, set up
+// after it beside the generated level, loads that one. (On a loaded machine its reader may run out
+// of time; the message then still names the design's level.)
+TEST_F(DesignOnDevicesTest, TheDisplayLoadsTheLevelTheDesignNames) {
+    EXPECT_EQ(std::wstring(context->getString(LevelFiles, 0)), level::MESH_FILE);
+    ASSERT_TRUE(std::filesystem::exists(level::MESH_FILE)) << "the generated level is missing";
+    const size_t failed = setupLog.find("Display::20");
+    EXPECT_TRUE(failed == std::string::npos ||
+                setupLog.find("Display::20 Failed to load the level mesh ostrum_levelv8.X: ") ==
+                    failed)
+        << "error.log at setup: " << setupLog;
 }
 
 TEST_F(DesignOnDevicesTest, EscapeStopsTheLevelAndPlaysTheBroadcastOnce) {

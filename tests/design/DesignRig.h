@@ -129,6 +129,7 @@ protected:
     DesignProbe probe() const { return DesignProbe(*design); }
     unsigned clock = 1000;
     unsigned viewClock = 0;
+    std::string setupLog; // what error.log held when the devices were set up
 
     void SetUp() override {
         std::remove("error.log");
@@ -162,6 +163,7 @@ protected:
             ASSERT_TRUE(card->setup(hwnd));
             opened = wallMs();
             // The level mesh is not the game's business here: only what the game reports counts.
+            setupLog = (std::ostringstream() << std::ifstream("error.log").rdbuf()).str();
             std::remove("error.log");
             presentedBoxes.clear();
         }

@@ -80,7 +80,7 @@ TEST_F(UserDialogTest, FirstStartWithoutControllerRunsInAWindow) {
     EXPECT_TRUE(d.isEnabled(GO_BUTTON));
     EXPECT_FALSE(dialogFirstFocus());
 
-    dialog.input.key(SDLK_RETURN, KMOD_NONE);
+    dialog.input.key(KEY_RETURN, 0);
     ASSERT_TRUE(d.ended);
     EXPECT_EQ(d.result, 1);
     EXPECT_TRUE(dialogFirstFocus()) << "set again when the dialog closes";
@@ -132,15 +132,15 @@ TEST_F(UserDialogTest, RebindingActionThreeToF) {
     OpenDialog dialog;
     DialogModel& d = dialog.model;
     dialog.input.focus(ACTION_LIST);
-    dialog.input.key(SDLK_DOWN, KMOD_NONE);
-    dialog.input.key(SDLK_DOWN, KMOD_NONE);
-    dialog.input.key(SDLK_DOWN, KMOD_NONE);
+    dialog.input.key(KEY_DOWN, 0);
+    dialog.input.key(KEY_DOWN, 0);
+    dialog.input.key(KEY_DOWN, 0);
     EXPECT_EQ(d.selection(ACTION_LIST), 3);
     EXPECT_EQ(selectedText(d, KEY_LIST), L"D");
 
     dialog.input.tab(false);
     ASSERT_EQ(dialog.input.focused(), KEY_LIST);
-    dialog.input.key(SDLK_f, KMOD_NONE); // the next key whose name starts with F
+    dialog.input.key(GameKey('f'), 0); // the next key whose name starts with F
     EXPECT_EQ(selectedText(d, KEY_LIST), L"F");
 
     dialog.choose(ACTION_LIST, L"Walk forward");
@@ -280,7 +280,7 @@ TEST_F(UserDialogTest, SecondControllerListsItsButtonsAndStoresTheButtonIndex) {
 
     dialog.choose(TRIGGER_LIST, L"Button 5");
     dialog.input.focus(REVERSE_BOX);
-    dialog.input.key(SDLK_SPACE, KMOD_NONE);
+    dialog.input.key(KEY_SPACE, 0);
     EXPECT_TRUE(d.isChecked(REVERSE_BOX));
     dialog.go();
     ASSERT_TRUE(d.ended);
@@ -338,13 +338,13 @@ TEST_F(UserDialogTest, CancelWritesNothing) {
     machine.controllers = twoControllers().controllers;
     machine.buttons = twoControllers().buttons;
     context->set(Windowed, 1);
-    for (const auto cancel : {+[](OpenDialog& o) { o.input.key(SDLK_ESCAPE, KMOD_NONE); },
+    for (const auto cancel : {+[](OpenDialog& o) { o.input.key(KEY_ESCAPE, 0); },
                               +[](OpenDialog& o) { o.input.press(CANCEL_BUTTON); }}) {
         OpenDialog dialog;
         dialog.choose(DISPLAY_LIST, L"Screen B");
         dialog.choose(ACTION_LIST, L"Walk forward");
         dialog.input.tab(false);
-        dialog.input.key(SDLK_END, KMOD_NONE);
+        dialog.input.key(KEY_END, 0);
         dialog.choose(SOUND_FILE_LIST, L"b.wav");
         dialog.choose(CONTROLLER_LIST, L"Pad One");
         dialog.input.toggle(CAPTIONS_BOX);
@@ -374,7 +374,7 @@ TEST_F(UserDialogTest, KeyboardMovesThroughTheEnabledControlsInTabOrder) {
     std::vector<int> order;
     for (int i = 0; i < 12; ++i) {
         order.push_back(dialog.input.focused());
-        dialog.input.key(SDLK_TAB, KMOD_NONE);
+        dialog.input.key(KEY_TAB, 0);
     }
     // The resolution list (a window is chosen), the trigger list and both boxes (no controller)
     // are disabled and skipped.
@@ -382,25 +382,25 @@ TEST_F(UserDialogTest, KeyboardMovesThroughTheEnabledControlsInTabOrder) {
                                        SOUND_FILE_LIST, CONTROLLER_LIST, CAPTIONS_BOX, GO_BUTTON,
                                        CANCEL_BUTTON, DISPLAY_LIST, ACTION_LIST, KEY_LIST}));
     dialog.input.focus(DISPLAY_LIST);
-    dialog.input.key(SDLK_TAB, KMOD_SHIFT);
+    dialog.input.key(KEY_TAB, MODIFIER_SHIFT);
     EXPECT_EQ(dialog.input.focused(), CANCEL_BUTTON);
 
     // With a controller chosen from the keyboard, its trigger list and boxes join the order.
     dialog.input.focus(CONTROLLER_LIST);
-    dialog.input.key(SDLK_DOWN, KMOD_NONE);
+    dialog.input.key(KEY_DOWN, 0);
     EXPECT_EQ(selectedText(dialog.model, CONTROLLER_LIST), L"Pad One");
-    dialog.input.key(SDLK_TAB, KMOD_NONE);
+    dialog.input.key(KEY_TAB, 0);
     EXPECT_EQ(dialog.input.focused(), TRIGGER_LIST);
-    dialog.input.key(SDLK_TAB, KMOD_NONE);
+    dialog.input.key(KEY_TAB, 0);
     EXPECT_EQ(dialog.input.focused(), REVERSE_BOX);
-    dialog.input.key(SDLK_TAB, KMOD_NONE);
-    dialog.input.key(SDLK_SPACE, KMOD_NONE);
+    dialog.input.key(KEY_TAB, 0);
+    dialog.input.key(KEY_SPACE, 0);
     EXPECT_TRUE(dialog.model.isChecked(Z_AXIS_BOX));
     EXPECT_FALSE(dialog.model.isChecked(REVERSE_BOX));
 
     // Enter on the focused Cancel button cancels rather than pressing the default button.
     dialog.input.focus(CANCEL_BUTTON);
-    dialog.input.key(SDLK_RETURN, KMOD_NONE);
+    dialog.input.key(KEY_RETURN, 0);
     ASSERT_TRUE(dialog.model.ended);
     EXPECT_EQ(dialog.model.result, 0);
 }
@@ -413,7 +413,7 @@ TEST_F(UserDialogTest, EnterDoesNothingWhileGoIsDisabled) {
     dialog.model.select(DISPLAY_LIST, 0);
     dialog.input.focusFirst();
     EXPECT_FALSE(dialog.model.isEnabled(GO_BUTTON));
-    dialog.input.key(SDLK_RETURN, KMOD_NONE);
+    dialog.input.key(KEY_RETURN, 0);
     EXPECT_FALSE(dialog.model.ended);
 }
 

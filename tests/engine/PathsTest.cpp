@@ -43,8 +43,12 @@ TEST(Paths, InstalledDataIsFoundBesideTheBinary) {
     fs::create_directories(prefix / "games");
     fs::create_directories(prefix / "share/quorvel");
     const std::string binary = (prefix / "games/quorvel").string();
-    EXPECT_EQ(installedDataDirectory(binary), "") << "a data folder without the level is not one";
-    std::ofstream(prefix / "share/quorvel/ostrum_levelv8.X") << "xof 0303txt 0032\n";
+    EXPECT_EQ(installedDataDirectory(binary), "")
+        << "a data folder without the game's resources is not one";
+    std::ofstream(prefix / "share/quorvel/resources") << "not a folder\n";
+    EXPECT_EQ(installedDataDirectory(binary), "") << "a file named like the resources is not them";
+    fs::remove(prefix / "share/quorvel/resources");
+    fs::create_directories(prefix / "share/quorvel/resources/textures");
     EXPECT_EQ(installedDataDirectory(binary), (prefix / "share/quorvel").string());
     EXPECT_EQ(installedDataDirectory((prefix / "share/quorvel/quorvel").string()), "")
         << "a binary beside its data (build/run) works in its working folder";

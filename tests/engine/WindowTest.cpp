@@ -180,19 +180,20 @@ void quitAfter(unsigned milliseconds) {
 // What reached the game window's procedure, to tell what ended a run that went wrong.
 struct EventLog : iEventSink {
     std::string seen;
-    void onEvent(const SDL_Event& e) override {
-        if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP)
-            seen += std::string(e.type == SDL_KEYDOWN ? "down:" : "up:") +
-                    SDL_GetKeyName(e.key.keysym.sym) + "@" + std::to_string(e.key.windowID) + " ";
-        else if (e.type == SDL_WINDOWEVENT)
-            seen += "win" + std::to_string(e.window.event) + "@" +
-                    std::to_string(e.window.windowID) + " ";
-        else if (e.type != SDL_MOUSEMOTION)
-            seen += "type" + std::to_string(e.type) + "/" + std::to_string(e.user.code) + " ";
-        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+    void onEvent(const GameEvent& e) override {
+        if (e.kind == EventKind::KEY_DOWN || e.kind == EventKind::KEY_UP)
+            seen += std::string(e.kind == EventKind::KEY_DOWN ? "down:" : "up:") +
+                    std::to_string(e.key) + "@" + std::to_string(e.window) + " ";
+        else if (e.kind == EventKind::ENGINE_MESSAGE)
+            seen +=
+                "message" + std::to_string(e.message) + "/" + std::to_string(e.messageCode) + " ";
+        else if (e.kind != EventKind::MOUSE_MOTION)
+            seen += "kind" + std::to_string(static_cast<int>(e.kind)) + "@" +
+                    std::to_string(e.window) + " ";
+        if (e.kind == EventKind::FOCUS_LOST)
             focusEventSaysGame = false;
-        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
-            focusEventSaysGame = isGameWindow(SDL_GetWindowFromID(e.window.windowID));
+        if (e.kind == EventKind::FOCUS_GAINED)
+            focusEventSaysGame = isGameWindow(SDL_GetWindowFromID(e.window));
         if (player)
             player->onEvent();
     }

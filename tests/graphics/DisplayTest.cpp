@@ -176,6 +176,8 @@ protected:
         ASSERT_TRUE(video) << SDL_GetError();
         context = CreateContext();
         context->set(Windowed, 1);
+        // The level the game's design names; most tests leave it missing.
+        context->setString(LevelFiles, 0, L"ostrum_levelv8.X");
         context->setVector(CameraPosition, 0, 0, 0);
         context->setVector(CameraHeading, 0, 0, 1);
         context->setVector(CameraUp, 0, 1, 0);

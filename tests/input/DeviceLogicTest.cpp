@@ -7,8 +7,9 @@
 #include "input/Joystick.h"
 #include "input/Keyboard.h"
 #include "input/Mouse.h"
+#include "platform/SdlEvents.h"
 
-#include <SDL_scancode.h>
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -190,6 +191,141 @@ TEST(KeyIndexTable, EveryGameKeyHasOnePhysicalKey) {
           SDL_SCANCODE_KP_MINUS, SDL_SCANCODE_KP_ENTER, SDL_SCANCODE_HOME, SDL_SCANCODE_END,
           SDL_SCANCODE_INSERT, SDL_SCANCODE_DELETE, SDL_SCANCODE_NONUSBACKSLASH})
         EXPECT_EQ(keyIndex(code), -1) << "scancode " << code;
+}
+
+// SDL's events as the game hears them: one case a line, the SDL event and the game's event.
+TEST(EventTranslation, EachSdlEventBecomesTheGamesOwn) {
+    auto window = [](Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        e.window.windowID = 5;
+        return e;
+    };
+    auto key = [](Uint32 type, SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod, Uint8 repeat) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.windowID = 5;
+        e.key.keysym.scancode = scancode;
+        e.key.keysym.sym = sym;
+        e.key.keysym.mod = mod;
+        e.key.repeat = repeat;
+        return e;
+    };
+    auto motion = [](Sint32 x, Sint32 y, Uint32 which) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = 5;
+        e.motion.which = which;
+        e.motion.xrel = x;
+        e.motion.yrel = y;
+        return e;
+    };
+    auto wheel = [](Sint32 y, Uint32 direction) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.windowID = 5;
+        e.wheel.y = y;
+        e.wheel.direction = direction;
+        return e;
+    };
+    auto button = [](Uint32 type, Uint8 which) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.windowID = 5;
+        e.button.button = which;
+        return e;
+    };
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_Event message{};
+    message.type = engineEventType();
+    message.user.code = MESSAGE_ACTIVATE;
+    message.user.data1 = reinterpret_cast<void*>(static_cast<intptr_t>(1));
+
+    using K = EventKind;
+    struct Case {
+        const char* what;
+        SDL_Event event;
+        K kind;
+        unsigned window = 5;
+        int key = -1;
+        GameKey code = KEY_NONE;
+        int modifiers = 0;
+        bool repeat = false;
+        int dx = 0, dy = 0;
+        MouseButton button = MouseButton::OTHER;
+    };
+    const Case cases[] = {
+        {"quit", quit, K::QUIT, 0},
+        {"close", window(SDL_WINDOWEVENT_CLOSE), K::WINDOW_CLOSE},
+        {"focus gained", window(SDL_WINDOWEVENT_FOCUS_GAINED), K::FOCUS_GAINED},
+        {"focus lost", window(SDL_WINDOWEVENT_FOCUS_LOST), K::FOCUS_LOST},
+        {"size changed", window(SDL_WINDOWEVENT_SIZE_CHANGED), K::RESIZED},
+        {"moved", window(SDL_WINDOWEVENT_MOVED), K::OTHER},
+        {"W down", key(SDL_KEYDOWN, SDL_SCANCODE_W, SDLK_w, 0, 0), K::KEY_DOWN, 5, 22,
+         GameKey('w')},
+        // A French layout's Z sits where the W is: the game's key stays the physical one.
+        {"Z on W up", key(SDL_KEYUP, SDL_SCANCODE_W, SDLK_z, 0, 0), K::KEY_UP, 5, 22, GameKey('z')},
+        {"Escape repeat", key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 0, 1), K::KEY_DOWN, 5,
+         65, KEY_ESCAPE, 0, true},
+        {"F1", key(SDL_KEYDOWN, SDL_SCANCODE_F1, SDLK_F1, 0, 0), K::KEY_DOWN, 5, 36, KEY_F1},
+        {"shift Tab", key(SDL_KEYDOWN, SDL_SCANCODE_TAB, SDLK_TAB, KMOD_LSHIFT, 0), K::KEY_DOWN, 5,
+         -1, KEY_TAB, MODIFIER_SHIFT},
+        {"ctrl alt gui space",
+         key(SDL_KEYDOWN, SDL_SCANCODE_SPACE, SDLK_SPACE, KMOD_RCTRL | KMOD_LALT | KMOD_RGUI, 0),
+         K::KEY_DOWN, 5, 48, KEY_SPACE, MODIFIER_CTRL | MODIFIER_ALT | MODIFIER_GUI},
+        {"keypad Enter", key(SDL_KEYDOWN, SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, 0, 0), K::KEY_DOWN,
+         5, -1, KEY_KEYPAD_ENTER},
+        {"Return", key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, SDLK_RETURN, 0, 0), K::KEY_DOWN, 5, 49,
+         KEY_RETURN},
+        {"Home", key(SDL_KEYDOWN, SDL_SCANCODE_HOME, SDLK_HOME, 0, 0), K::KEY_DOWN, 5, -1,
+         KEY_HOME},
+        {"End", key(SDL_KEYDOWN, SDL_SCANCODE_END, SDLK_END, 0, 0), K::KEY_DOWN, 5, -1, KEY_END},
+        {"Page Up", key(SDL_KEYDOWN, SDL_SCANCODE_PAGEUP, SDLK_PAGEUP, 0, 0), K::KEY_DOWN, 5, 52,
+         KEY_PAGE_UP},
+        {"Page Down", key(SDL_KEYDOWN, SDL_SCANCODE_PAGEDOWN, SDLK_PAGEDOWN, 0, 0), K::KEY_DOWN, 5,
+         53, KEY_PAGE_DOWN},
+        {"Up", key(SDL_KEYDOWN, SDL_SCANCODE_UP, SDLK_UP, 0, 0), K::KEY_DOWN, 5, 50, KEY_UP},
+        {"Down", key(SDL_KEYDOWN, SDL_SCANCODE_DOWN, SDLK_DOWN, 0, 0), K::KEY_DOWN, 5, 51,
+         KEY_DOWN},
+        {"Left", key(SDL_KEYDOWN, SDL_SCANCODE_LEFT, SDLK_LEFT, 0, 0), K::KEY_DOWN, 5, 54,
+         KEY_LEFT},
+        {"Right", key(SDL_KEYDOWN, SDL_SCANCODE_RIGHT, SDLK_RIGHT, 0, 0), K::KEY_DOWN, 5, 55,
+         KEY_RIGHT},
+        {"Delete", key(SDL_KEYDOWN, SDL_SCANCODE_DELETE, SDLK_DELETE, 0, 0), K::KEY_DOWN, 5, -1},
+        {"motion", motion(3, -4, 0), K::MOUSE_MOTION, 5, -1, KEY_NONE, 0, false, 3, -4},
+        {"touch motion", motion(3, -4, SDL_TOUCH_MOUSEID), K::OTHER, 0},
+        {"wheel", wheel(2, SDL_MOUSEWHEEL_NORMAL), K::MOUSE_WHEEL, 5, -1, KEY_NONE, 0, false, 0, 2},
+        {"flipped wheel", wheel(2, SDL_MOUSEWHEEL_FLIPPED), K::MOUSE_WHEEL, 5, -1, KEY_NONE, 0,
+         false, 0, -2},
+        {"left down", button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT), K::MOUSE_DOWN, 5, -1, KEY_NONE,
+         0, false, 0, 0, MouseButton::LEFT},
+        {"right up", button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT), K::MOUSE_UP, 5, -1, KEY_NONE, 0,
+         false, 0, 0, MouseButton::RIGHT},
+        {"middle", button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE), K::MOUSE_DOWN, 5, -1, KEY_NONE,
+         0, false, 0, 0, MouseButton::MIDDLE},
+        {"X1", button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_X1), K::MOUSE_DOWN, 5, -1, KEY_NONE, 0, false,
+         0, 0, MouseButton::X1},
+        {"X2", button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_X2), K::MOUSE_DOWN, 5, -1, KEY_NONE, 0, false,
+         0, 0, MouseButton::OTHER},
+    };
+    for (const Case& c : cases) {
+        const GameEvent e = translateEvent(c.event);
+        EXPECT_EQ(e.kind, c.kind) << c.what;
+        EXPECT_EQ(e.window, c.window) << c.what;
+        EXPECT_EQ(e.key, c.key) << c.what;
+        EXPECT_EQ(e.code, c.code) << c.what;
+        EXPECT_EQ(e.modifiers, c.modifiers) << c.what;
+        EXPECT_EQ(e.repeat, c.repeat) << c.what;
+        EXPECT_EQ(e.dx, c.dx) << c.what;
+        EXPECT_EQ(e.dy, c.dy) << c.what;
+        EXPECT_EQ(e.button, c.button) << c.what;
+    }
+    const GameEvent posted = translateEvent(message);
+    EXPECT_EQ(posted.kind, EventKind::ENGINE_MESSAGE);
+    EXPECT_EQ(posted.message, MESSAGE_ACTIVATE);
+    EXPECT_EQ(posted.messageCode, 1);
 }
 
 // Each refused set-up step: its message, a failed set-up, and a device that reads nothing.

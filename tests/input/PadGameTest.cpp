@@ -51,7 +51,7 @@ public:
     Pilot(const Pilot&) = delete;
     Pilot& operator=(const Pilot&) = delete;
 
-    void onEvent(const SDL_Event&) override {
+    void onEvent(const GameEvent&) override {
         if (step == DONE)
             return;
         iEngine* const engine = EngineAddress();

@@ -166,7 +166,7 @@ public:
     Pilot(const Pilot&) = delete;
     Pilot& operator=(const Pilot&) = delete;
 
-    void onEvent(const SDL_Event&) override {
+    void onEvent(const GameEvent&) override {
         iEngine* const engine = EngineAddress();
         if (done || !engine || !engine->isActive())
             return;
