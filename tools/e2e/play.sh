@@ -227,6 +227,16 @@ soundOffset() {
     offset=$(echo "$length - $(elapsed)" | bc)
     note "sound output: $length s, window opened at $offset s into it"
 }
+# The lab's hum in the first seconds, measured early: OpenAL Soft's wave writer falls behind the
+# clock on a busy machine (4.5 s over a 500 s run was seen), so an offset taken at the end places
+# the first seconds before the file begins.
+backgroundHeard() {
+    awaiting "the clock at 12 s" past 12
+    soundOffset
+    local background
+    background=$(rms 2 10)
+    echo "$background" | awk '{exit !($1 > 0.002)}' || fail "background silent ($background)"
+}
 louder() { # louder NAME RMS_A RMS_B: A clearly above B
     note "$1: $2 against $3"
     echo "$2 $3" | awk '{exit !($1 > 1.5 * $2)}' || fail "$1 not audible"
@@ -250,6 +260,7 @@ shot 01-start
 if [ "$mode" = timeout ]; then
     awaiting "the clock at 30 s" past 30
     shot 02-waiting
+    backgroundHeard
     # The time limit is 500 s.
     DEADLINE=600 awaiting "the clock at 495 s" past 495
     awaiting "the game-over picture" showing 03-gameover gameover.bmp || shot 03-gameover
@@ -258,8 +269,6 @@ if [ "$mode" = timeout ]; then
     # The sound measured below must have been written.
     awaiting "the clock at 515 s" past 515
     soundOffset
-    background=$(rms 2 10)
-    echo "$background" | awk '{exit !($1 > 0.002)}' || fail "background silent ($background)"
     # The sting is not louder than the lab's hum and moans before it: only check it is heard.
     over=$(rms 503 513)
     note "after the time limit: $over"
@@ -350,6 +359,8 @@ if [ "$mode" = dialog ]; then
     finish
 fi
 
+backgroundHeard
+
 # A puzzle room: face the picture, bring it up (NAME1), press KEYS (the last view NAME2), and
 # check the picture changed from the first view to the last.
 puzzle() { # puzzle ROOM PICTURE SOLVED KEY...
@@ -421,8 +432,6 @@ fills 14-days-later.png days_later.bmp || fail "days_later.bmp does not fill the
 awaiting "the clock 27 s after the ending" past "$(echo "$ending + 27" | bc)"
 shot 15-broadcast-over
 soundOffset
-background=$(rms 2 10)
-echo "$background" | awk '{exit !($1 > 0.002)}' || fail "background silent ($background)"
 # The ending silences the hum and the moans, so the broadcast is measured on its own.
 news=$(rms "$(echo "$ending + 13" | bc)" "$(echo "$ending + 25" | bc)")
 note "broadcast: $news"
