@@ -1,9 +1,11 @@
 // Frame benchmark: the real game scene (window, display, level, lights, design, HUD, sounds on
-// OpenAL's null output) run for a fixed number of frames along a scripted camera path, measured
-// against two reference frames drawn on the same window by the same device: the bare frame
-// (clear and present) and the bound frame (clear, one screen-filling quad lit by the game's own
-// lights through the game's lit shader, present). The game's dialog is skipped: the start-up
-// figure runs from process start to the first presented frame.
+// OpenAL's null output) run for a fixed number of frames along a scripted camera path and in
+// three views standing still, measured against reference frames drawn on the same window by the
+// same device: the bare frame (clear and present), the bound frame (clear, one screen-filling
+// quad lit by the game's own lights through the game's lit shader, present) and the fill frame
+// (the same quad showing one of the level's pictures, no light on), which every view is measured
+// against. The game's dialog is skipped: the start-up figure runs from process start to the first
+// presented frame.
 #include "audio/Audio.h"
 #include "audio/SoundCard.h"
 #include "core/Context.h"
