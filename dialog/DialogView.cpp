@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "dialog/UserDialog.h"
+#include "dialog/UserDialogSeam.h"
 #include "platform/Events.h"
 #include "platform/Fonts.h"
 
@@ -11,6 +12,7 @@
 #include <imgui_impl_sdl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <filesystem>
 #include <vector>
@@ -21,6 +23,8 @@ constexpr float FONT_SIZE = 14.0f; // pixels: the template's 8-point face on a 9
 constexpr float CLOSED_LIST_HEIGHT = 12.0f; // dialog units a drop-down list takes when closed
 constexpr Uint32 IDLE_REDRAW = 50;          // milliseconds between frames when nothing happens
 constexpr Uint32 IDLE_SLEEP = 5;            // milliseconds to sleep when no event is waiting
+
+std::atomic<unsigned long> framesDrawn{0};
 
 void rememberHint(const char* name, std::string& value, bool& had) {
     const char* const current = SDL_GetHint(name);
@@ -42,6 +46,10 @@ struct PendingAction {
 };
 
 } // namespace
+
+unsigned long dialogFramesDrawn() {
+    return framesDrawn.load(std::memory_order_relaxed);
+}
 
 bool DialogView::open() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
@@ -320,6 +328,7 @@ void DialogView::draw() {
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     SDL_GL_SwapWindow(window);
+    framesDrawn.fetch_add(1, std::memory_order_relaxed);
 
     for (const PendingAction& action : pending) {
         switch (action.kind) {

@@ -1,6 +1,7 @@
 // The real dialog on the X display, driven by a player from outside through xdotool: its look,
 // Go and Escape from the keyboard, and the dialog run from inside the game window's handler.
 #include "DialogFixture.h"
+#include "DialogFrames.h"
 
 #include "dialog/DialogView.h"
 #include "engine/Window.h"
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 // The sanitizer build looks for leaks at exit. What the system's libraries keep for the life of
 // the process (the session bus, the font configuration, the GL driver's compiler) is theirs.
@@ -37,9 +39,7 @@ public:
 };
 const auto* const graphicsDriver = ::testing::AddGlobalTestEnvironment(new GraphicsDriver);
 
-const std::string FIND_DIALOG =
-    "timeout 30 xdotool search --sync --onlyvisible --name '^Group Members: Varrow$' "
-    "windowfocus --sync >/dev/null && sleep 0.5";
+const std::string DIALOG_NAME = "'^Group Members: Varrow$'";
 
 // A player at the keyboard, working in the background while show() runs on the test's thread.
 // Should the dialog still be up once the player is done, the game's quit message ends it, so
@@ -70,6 +70,13 @@ public:
 
 int shell(const std::string& command) {
     return std::system(command.c_str());
+}
+
+// Waits for the dialog, gives it the keyboard, and lets it draw a few frames with it.
+void findDialog() {
+    shell("timeout 30 xdotool search --sync --onlyvisible --name " + DIALOG_NAME +
+          " windowfocus --sync >/dev/null");
+    dialogDraws();
 }
 
 class DialogDisplayTest : public DialogFixture {
@@ -106,9 +113,11 @@ TEST_F(DialogDisplayTest, EveryControlIsShownAndGoFromTheKeyboardStoresTheChoice
     Player player([] {
         // Up picks the screen above "Run in a window", which fills the resolutions; six tabs
         // reach the controller list, Down picks the pad, which fills its buttons.
-        shell(FIND_DIALOG + " && xdotool key --delay 80 Up Tab Tab Tab Tab Tab Tab Down" +
-              " && sleep 1 && import -window root dialog.png" +
-              " && xprop -name 'Group Members: Varrow' _NET_WM_WINDOW_OPACITY > opacity.txt" +
+        findDialog();
+        shell("xdotool key --delay 80 Up Tab Tab Tab Tab Tab Tab Down");
+        dialogDraws();
+        shell("import -window root dialog.png"
+              " && xprop -name 'Group Members: Varrow' _NET_WM_WINDOW_OPACITY > opacity.txt"
               " && xdotool key Return");
     });
     const bool stored = userDialog->show();
@@ -146,7 +155,10 @@ TEST_F(DialogDisplayTest, EveryControlIsShownAndGoFromTheKeyboardStoresTheChoice
 TEST_F(DialogDisplayTest, EscapeCancelsAndStoresNothing) {
     context->set(Windowed, 1);
     SDL_ShowCursor(SDL_ENABLE); // the first start: no game window has hidden it yet
-    Player player([] { shell(FIND_DIALOG + " && xdotool key --delay 80 Up Escape"); });
+    Player player([] {
+        findDialog();
+        shell("xdotool key --delay 80 Up Escape");
+    });
     const bool stored = userDialog->show();
     player.finish();
     EXPECT_FALSE(stored);
@@ -160,15 +172,20 @@ TEST_F(DialogDisplayTest, ThePointerChoosesFromTheListsTicksABoxAndPressesGo) {
         return std::to_string(static_cast<int>(x * DIALOG_UNIT_X)) + " " +
                std::to_string(static_cast<int>(y * DIALOG_UNIT_Y));
     };
-    const std::string click = " && sleep 0.3 && xdotool mousemove --window $W ";
     // Each list opens below itself; its first item follows the closed box (about 12 units high),
     // one item about 10 units below the next.
-    const std::string steps =
-        FIND_DIALOG + " && W=$(xdotool search --onlyvisible --name '^Group Members: Varrow$')" +
-        click + at(100, 20) + " click 1" + click + at(100, 30.5f) + " click 1" + click +
-        at(100, 140) + " click 1" + click + at(100, 160.5f) + " click 1" + click + at(15, 190) +
-        " click 1" + click + at(65, 212) + " click 1";
-    Player player([steps] { shell(steps); });
+    const std::vector<std::string> clicks = {at(100, 20),     at(100, 30.5f), at(100, 140),
+                                             at(100, 160.5f), at(15, 190),    at(65, 212)};
+    Player player([clicks] {
+        findDialog();
+        // Each click waits for the frames that lay out what the one before opened; the last one,
+        // Go, closes the dialog, so nothing is drawn after it.
+        for (const std::string& place : clicks) {
+            dialogDraws();
+            shell("xdotool search --onlyvisible --name " + DIALOG_NAME + " mousemove --window %1 " +
+                  place + " click 1");
+        }
+    });
     const bool stored = userDialog->show();
     player.finish();
     EXPECT_TRUE(stored);
@@ -243,7 +260,7 @@ TEST_F(NestedDialogTest, GameMessagesReachTheGameWhileTheDialogIsUp) {
     engine.onRestore = [&] { cursorDuringDialog = inDialog ? SDL_ShowCursor(SDL_QUERY) : -2; };
     postEngineMessage(MESSAGE_RESET, 0);
     Player player([this] {
-        shell(FIND_DIALOG);
+        findDialog();
         postEngineMessage(MESSAGE_ACTIVATE, 1); // the game window's activation, posted
         postEngineMessage(MESSAGE_RESET, 0);    // and another F1
         for (int i = 0; i < 2000 && !secondReset; ++i)
@@ -279,7 +296,7 @@ TEST_F(NestedDialogTest, TheCloseBoxCancelsAndAQuitEndsTheDialogAndTheGame) {
     postEngineMessage(MESSAGE_RESET, 0);
     {
         Player player([] {
-            shell(FIND_DIALOG);
+            findDialog();
             postEngineMessage(MESSAGE_ACTIVATE, 1);
         });
         int exitCode = -1;
@@ -297,7 +314,7 @@ TEST_F(NestedDialogTest, TheCloseBoxCancelsAndAQuitEndsTheDialogAndTheGame) {
     answered = false;
     postEngineMessage(MESSAGE_RESET, 0);
     Player player([] {
-        shell(FIND_DIALOG);
+        findDialog();
         postEngineMessage(MESSAGE_QUIT, 0);
     });
     int exitCode = -1;

@@ -2,6 +2,7 @@
 // chosen in the dialog by a player from outside (xdotool), and a pilot on the game's own thread
 // that steers with the sticks and presses the pad's buttons between frames, as a player would.
 #include "platform/MessageBoxSeam.h"
+#include "tests/dialog/DialogFrames.h"
 #include "tools/pilot/VirtualPad.h"
 
 #include "core/Context.h"
@@ -154,14 +155,21 @@ TEST(PadGame, AStickWalksAStickLooksAndAButtonExaminesTheZombieRoom) {
         return std::to_string(static_cast<int>(x * 1.75f)) + " " +
                std::to_string(static_cast<int>(y * 1.75f));
     };
-    const std::string click = " && sleep 0.3 && xdotool mousemove --window $W ";
-    const std::string player =
-        "timeout 60 xdotool search --sync --onlyvisible --name '^Group Members: Varrow$' "
-        "windowfocus --sync >/dev/null && sleep 0.5 && "
-        "W=$(xdotool search --onlyvisible --name '^Group Members: Varrow$')" +
-        click + at(100, 140) + " click 1" + click + at(100, 160.5f) + " click 1" + click +
-        at(65, 212) + " click 1";
-    std::thread dialogPlayer([player] { std::system(player.c_str()); });
+    const std::string dialog = "'^Group Members: Varrow$'";
+    const std::vector<std::string> clicks = {at(100, 140), at(100, 160.5f), at(65, 212)};
+    std::thread dialogPlayer([dialog, clicks] {
+        std::system(("timeout 60 xdotool search --sync --onlyvisible --name " + dialog +
+                     " windowfocus --sync >/dev/null")
+                        .c_str());
+        // Each click waits for the frames that lay out what the one before opened; the last one,
+        // Go, closes the dialog, so nothing is drawn after it.
+        for (const std::string& place : clicks) {
+            dialogDraws();
+            std::system(("xdotool search --onlyvisible --name " + dialog +
+                         " mousemove --window %1 " + place + " click 1")
+                            .c_str());
+        }
+    });
 
     // The pilot acts between frames, whenever an event comes by: a tick keeps them coming.
     std::atomic<bool> ticking{true};
