@@ -2,6 +2,7 @@
 // else; which parts are drawn, with which lights and where, was decided in FrontEnd.
 #include "graphics/GLDevice.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -116,8 +117,16 @@ void GLMesh::drawAll(const DeviceMaterial* looks, iSurface* const* textures, uns
     if (plan.frameCount == 0)
         return;
     glBindVertexArray(frameVao);
-    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(plan.frameCount) * 4,
-                    plan.frameIndices.data());
+    // Standing still, or turning within the same parts, the order is the last frame's: the
+    // buffer still holds it.
+    const auto frame = plan.frameIndices.begin();
+    if (plan.frameCount != uploadedCount ||
+        !std::equal(frame, frame + plan.frameCount, uploadedIndices.begin())) {
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(plan.frameCount) * 4,
+                        plan.frameIndices.data());
+        std::copy(frame, frame + plan.frameCount, uploadedIndices.begin());
+        uploadedCount = plan.frameCount;
+    }
     device->execute(plan.commands, GL_TRIANGLES, true, looks, textures);
     glBindVertexArray(0);
 }

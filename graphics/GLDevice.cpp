@@ -66,7 +66,7 @@ void GLVertexBuffer::Delete() {
 GLDevice::GLDevice(SDL_Window* window_, SDL_GLContext context_, const PresentSettings& settings_)
     : window(window_), context(context_), settings(settings_), generation(nextGeneration++) {
     liveGeneration = generation;
-    SceneProgram* unlit = programFor(0, 0, 0, false, false);
+    SceneProgram* unlit = programFor(0, 0, 0, {});
     if (!unlit)
         return;
     program = unlit->id;

@@ -139,6 +139,8 @@ public:
     std::vector<MeshRange> allRanges;           // for drawing everything at once
     std::vector<unsigned> indices;
     LevelPlan plan;
+    std::vector<unsigned> uploadedIndices; // what the frame's index buffer holds
+    int uploadedCount = -1;
     std::vector<DrawCommand> subsetCommands;
 
     unsigned materialCount() const override { return static_cast<unsigned>(materials.size()); }
@@ -161,12 +163,14 @@ class GLDevice final : public iGraphicsDevice {
             lightAmbient[DEVICE_LIGHTS], position[DEVICE_LIGHTS], direction[DEVICE_LIGHTS],
             range[DEVICE_LIGHTS], attenuation[DEVICE_LIGHTS], cone[DEVICE_LIGHTS];
     };
+    struct ProgramFlags {
+        bool specularColour = false, falloff = false, steadyPoints = false, lightAmbient = false;
+    };
     // Programs by the lights a draw meets, made at first need and kept for the device's life.
     static constexpr int PROGRAM_KEYS =
-        (DEVICE_LIGHTS + 1) * (DEVICE_LIGHTS + 1) * (DEVICE_LIGHTS + 1) * 4;
+        (DEVICE_LIGHTS + 1) * (DEVICE_LIGHTS + 1) * (DEVICE_LIGHTS + 1) * 16;
     SceneProgram* programs[PROGRAM_KEYS] = {};
-    SceneProgram* programFor(int points, int spots, int directionals, bool specularColour,
-                             bool falloff);
+    SceneProgram* programFor(int points, int spots, int directionals, const ProgramFlags& flags);
     GLuint program = 0; // the one without lights, used for state outside draws
     GLuint samplers[MAX_STAGES] = {};
     int minFilter[MAX_STAGES] = {};

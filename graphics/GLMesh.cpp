@@ -108,6 +108,7 @@ iMesh* GLDevice::loadMesh(const char* path, char* message, int n) {
     for (const auto& list : mesh->ranges)
         mesh->allRanges.insert(mesh->allRanges.end(), list.begin(), list.end());
     mesh->plan.reserve(mesh->allRanges.size(), indices.size());
+    mesh->uploadedIndices.resize(indices.size());
     size_t most = 0;
     for (const auto& list : mesh->ranges)
         most = std::max(most, list.size());

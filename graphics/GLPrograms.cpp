@@ -3,6 +3,7 @@
 #include "graphics/GLDevice.h"
 #include "graphics/GLShaders.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -49,21 +50,22 @@ GLuint compileProgram(const char* vertexSource, const char* fragmentSource) {
 }
 
 GLDevice::SceneProgram* GLDevice::programFor(int points, int spots, int directionals,
-                                             bool specularColour, bool falloff) {
-    const int key =
-        (((points * (DEVICE_LIGHTS + 1) + spots) * (DEVICE_LIGHTS + 1) + directionals) * 2 +
-         (specularColour ? 1 : 0)) *
-            2 +
-        (falloff ? 1 : 0);
+                                             const ProgramFlags& flags) {
+    int key = (points * (DEVICE_LIGHTS + 1) + spots) * (DEVICE_LIGHTS + 1) + directionals;
+    for (const bool flag :
+         {flags.specularColour, flags.falloff, flags.steadyPoints, flags.lightAmbient})
+        key = key * 2 + (flag ? 1 : 0);
     if (key < 0 || key >= PROGRAM_KEYS)
         return nullptr;
     if (programs[key])
         return programs[key];
-    char header[160];
+    char header[256];
     std::snprintf(header, sizeof header,
                   "#version 330 core\n#define POINTS %d\n#define SPOTS %d\n#define DIRECTIONALS "
-                  "%d\n#define SPECULAR %d\n#define FALLOFF %d\n",
-                  points, spots, directionals, specularColour ? 1 : 0, falloff ? 1 : 0);
+                  "%d\n#define SPECULAR %d\n#define FALLOFF %d\n#define STEADY_POINTS "
+                  "%d\n#define LIGHT_AMBIENT %d\n",
+                  points, spots, directionals, flags.specularColour ? 1 : 0, flags.falloff ? 1 : 0,
+                  flags.steadyPoints ? 1 : 0, flags.lightAmbient ? 1 : 0);
     const std::string fragment = std::string(header) + SCENE_FRAGMENT_SHADER;
     const GLuint id = compileProgram(SCENE_VERTEX_SHADER, fragment.c_str());
     if (!id)
@@ -104,10 +106,21 @@ GLDevice::SceneProgram* GLDevice::programFor(int points, int spots, int directio
     return p;
 }
 
+namespace {
+
+// A light whose strength does not change with distance (within its range).
+bool steady(const DeviceLightRecord& l) {
+    return l.attenuation1 == 0 && l.attenuation2 == 0;
+}
+
+} // namespace
+
 void GLDevice::prepareDraw(unsigned lightMask) {
     // The given lights, points first, then spots, then directional lights.
     int count = 0, byType[4] = {};
-    bool specularColour = false, falloff = false;
+    ProgramFlags flags;
+    flags.steadyPoints = true;
+    auto coloured = [](const Colour& c) { return c.r > 0 || c.g > 0 || c.b > 0; };
     for (int type = LIGHT_POINT; type <= LIGHT_DIRECTIONAL; ++type)
         for (int i = 0; i < DEVICE_LIGHTS; ++i) {
             const DeviceLightRecord& l = frontEnd.light(i);
@@ -115,12 +128,15 @@ void GLDevice::prepareDraw(unsigned lightMask) {
                 continue;
             selected[count++] = i;
             ++byType[type];
-            specularColour |= l.specular.r > 0 || l.specular.g > 0 || l.specular.b > 0;
-            falloff |= type == LIGHT_SPOT && l.falloff != 1.0f;
+            flags.specularColour |= coloured(l.specular);
+            flags.falloff |= type == LIGHT_SPOT && l.falloff != 1.0f;
+            flags.steadyPoints &= type != LIGHT_POINT || steady(l);
+            flags.lightAmbient |= l.ambient.r != 0 || l.ambient.g != 0 || l.ambient.b != 0;
         }
+    flags.specularColour &= specular;
+    flags.steadyPoints &= byType[LIGHT_POINT] > 0;
     SceneProgram* chosen =
-        programFor(byType[LIGHT_POINT], byType[LIGHT_SPOT], byType[LIGHT_DIRECTIONAL],
-                   specular && specularColour, falloff);
+        programFor(byType[LIGHT_POINT], byType[LIGHT_SPOT], byType[LIGHT_DIRECTIONAL], flags);
     if (!chosen)
         chosen = programs[0];
     const SceneProgram& p = *chosen;
@@ -145,9 +161,15 @@ void GLDevice::prepareDraw(unsigned lightMask) {
         count = 0;
     for (int n = 0; n < count; ++n) {
         const DeviceLightRecord& l = frontEnd.light(selected[n]);
-        glUniform3f(p.lightDiffuse[n], l.diffuse.r, l.diffuse.g, l.diffuse.b);
-        glUniform3f(p.lightSpecular[n], l.specular.r, l.specular.g, l.specular.b);
-        glUniform3f(p.lightAmbient[n], l.ambient.r, l.ambient.g, l.ambient.b);
+        // A steady point light's colours come divided by its attenuation, as the shader would.
+        const float a = l.attenuation0;
+        const float scale = l.type == LIGHT_POINT && flags.steadyPoints && a > 0 ? 1 / a : 1;
+        glUniform3f(p.lightDiffuse[n], l.diffuse.r * scale, l.diffuse.g * scale,
+                    l.diffuse.b * scale);
+        glUniform3f(p.lightSpecular[n], l.specular.r * scale, l.specular.g * scale,
+                    l.specular.b * scale);
+        glUniform3f(p.lightAmbient[n], l.ambient.r * scale, l.ambient.g * scale,
+                    l.ambient.b * scale);
         glUniform3f(p.position[n], l.position.x, l.position.y, l.position.z);
         const float length =
             std::sqrt(l.direction.x * l.direction.x + l.direction.y * l.direction.y +
@@ -156,7 +178,8 @@ void GLDevice::prepareDraw(unsigned lightMask) {
         glUniform3f(p.direction[n], l.direction.x * s, l.direction.y * s, l.direction.z * s);
         glUniform1f(p.range[n], l.range);
         glUniform3f(p.attenuation[n], l.attenuation0, l.attenuation1, l.attenuation2);
-        glUniform3f(p.cone[n], std::cos(l.theta / 2), std::cos(l.phi / 2), l.falloff);
+        const float inner = std::cos(l.theta / 2), outer = std::cos(l.phi / 2);
+        glUniform3f(p.cone[n], outer, 1 / std::max(inner - outer, 1e-6f), l.falloff);
     }
     glUniform1i(p.textured, stageTexture[0] ? 1 : 0);
 }

@@ -33,7 +33,11 @@ void main() {
 // draw gets the program made for the lights that can reach it (so many point, spot and
 // directional lights, in that order, with or without specular colour and spot falloff): a
 // software rasteriser then pays only for what shines there. Follows the defines POINTS, SPOTS,
-// DIRECTIONALS, SPECULAR and FALLOFF.
+// DIRECTIONALS, SPECULAR and FALLOFF, and two that spare work the lights do not need:
+// STEADY_POINTS (no point light fades with distance: its colours come already divided by its
+// constant attenuation, and only its range is tested, on the squared distance) and LIGHT_AMBIENT
+// (some light has an ambient colour). The spot's cone comes as cos(phi / 2) and the inverse of
+// cos(theta / 2) - cos(phi / 2), so that no pixel divides.
 constexpr const char* SCENE_FRAGMENT_SHADER = R"(
 const int LIGHT_COUNT = POINTS + SPOTS + DIRECTIONALS;
 const int ARRAY_SIZE = LIGHT_COUNT > 0 ? LIGHT_COUNT : 1;
@@ -54,7 +58,7 @@ uniform vec3 lightPosition[ARRAY_SIZE];
 uniform vec3 lightDirection[ARRAY_SIZE]; // normalised
 uniform float lightRange[ARRAY_SIZE];
 uniform vec3 lightAttenuation[ARRAY_SIZE];
-uniform vec3 lightCone[ARRAY_SIZE]; // cos(theta / 2), cos(phi / 2), falloff
+uniform vec3 lightCone[ARRAY_SIZE]; // cos(phi / 2), 1 / (cos(theta / 2) - cos(phi / 2)), falloff
 uniform bool textured;
 uniform sampler2D picture;
 out vec4 fragColour;
@@ -66,7 +70,9 @@ vec3 specularSum = vec3(0.0);
 void add(vec3 n, int i, vec3 l, float scale) {
     float lambert = max(dot(n, l), 0.0);
     diffuseSum += lightDiffuse[i] * (lambert * scale);
+#if LIGHT_AMBIENT
     ambientSum += lightAmbient[i] * scale;
+#endif
 #if SPECULAR
     vec3 h = normalize(normalize(eye - worldPosition) + l);
     float facing = lambert > 0.0 ? 1.0 : 0.0;
@@ -78,7 +84,7 @@ void add(vec3 n, int i, vec3 l, float scale) {
 float reach(int i, out vec3 l) {
     vec3 d = lightPosition[i] - worldPosition;
     float distance = length(d);
-    l = d / max(distance, 1e-6);
+    l = d * (1.0 / max(distance, 1e-6));
     vec3 a = lightAttenuation[i];
     float denominator = a.x + a.y * distance + a.z * distance * distance;
     float scale = denominator > 0.0 ? 1.0 / denominator : 1.0;
@@ -89,14 +95,21 @@ void main() {
     vec3 n = normalize(worldNormal);
     vec3 l;
     for (int i = 0; i < POINTS; ++i) {
+#if STEADY_POINTS
+        vec3 d = lightPosition[i] - worldPosition;
+        float squared = dot(d, d);
+        l = d * inversesqrt(max(squared, 1e-12));
+        float range = lightRange[i];
+        add(n, i, l, squared > range * range ? 0.0 : 1.0);
+#else
         float scale = reach(i, l);
         add(n, i, l, scale);
+#endif
     }
     for (int i = POINTS; i < POINTS + SPOTS; ++i) {
         float scale = reach(i, l);
         vec3 cone = lightCone[i];
-        float t = clamp((dot(-l, lightDirection[i]) - cone.y) / max(cone.x - cone.y, 1e-6), 0.0,
-                        1.0);
+        float t = clamp((dot(-l, lightDirection[i]) - cone.x) * cone.y, 0.0, 1.0);
 #if FALLOFF
         t = pow(t, cone.z);
 #endif

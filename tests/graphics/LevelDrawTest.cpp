@@ -196,6 +196,9 @@ TEST_F(LevelDrawTest, AllAtOnceLooksExactlyLikeSubsetBySubset) {
         {"flashlight at the eye", {0, 0, 0}, {0, 0, 1}, {0, 0, 0}},
         {"turned and moved", {60, 40, 20}, {0.3f, -0.1f, 1}, {60, 40, 20}},
         {"flashlight ahead of the eye", {0, 0, 0}, {0, 0, 1}, {0, 0, 30}},
+        // The same parts in view as the last frame, in another order: the frame's indices must
+        // not be the last frame's.
+        {"flashlight back at the eye", {0, 0, 0}, {0, 0, 1}, {0, 0, 0}},
     };
     device->setSpecular(true);
     device->setAmbient(0xFF101010u);

@@ -1,9 +1,11 @@
 // Frame benchmark: the real game scene (window, display, level, lights, design, HUD, sounds on
-// OpenAL's null output) run for a fixed number of frames along a scripted camera path, measured
-// against two reference frames drawn on the same window by the same device: the bare frame
-// (clear and present) and the bound frame (clear, one screen-filling quad lit by the game's own
-// lights through the game's lit shader, present). The game's dialog is skipped: the start-up
-// figure runs from process start to the first presented frame.
+// OpenAL's null output) run for a fixed number of frames along a scripted camera path and in
+// three views standing still, measured against reference frames drawn on the same window by the
+// same device: the bare frame (clear and present), the bound frame (clear, one screen-filling
+// quad lit by the game's own lights through the game's lit shader, present) and the fill frame
+// (the same quad showing one of the level's pictures, no light on), which every view is measured
+// against. The game's dialog is skipped: the start-up figure runs from process start to the first
+// presented frame.
 #include "audio/Audio.h"
 #include "audio/SoundCard.h"
 #include "core/Context.h"
@@ -282,6 +284,64 @@ int main(int argc, char** argv) {
     gameFrame(t);
     const double firstFrame = sinceProcessStart();
 
+    // The fill frame: one quad over the whole screen in clip space, facing the eye, textured with
+    // one of the level's pictures, no light on, the material passing the picture through
+    // unchanged: one texture lookup a pixel, the least a frame that shows a picture on every
+    // pixel can cost. It is measured in blocks spread over the run (before the walk, after it
+    // and after each scenario): on a shared machine the load changes within a run, and a
+    // reference measured only at the end compares the views with another moment's machine.
+    iGraphicsDevice* const device = display->getDevice();
+    iVertexBuffer* const quad = device->createVertexBuffer(6 * static_cast<int>(sizeof(Vertex)));
+    if (auto* v = static_cast<Vertex*>(quad ? quad->lock() : nullptr)) {
+        const float corners[6][2] = {{-1, -1}, {-1, 1}, {1, 1}, {-1, -1}, {1, 1}, {1, -1}};
+        for (int i = 0; i < 6; ++i)
+            v[i] = Vertex{corners[i][0],           corners[i][1],          0.5f, 0, 0, -1,
+                          (corners[i][0] + 1) / 2, (1 - corners[i][1]) / 2};
+        quad->unlock();
+    }
+    char message[256] = {};
+    iSurface* const picture = device->createTexture("lab_concrete.bmp", 0, 0, 0, message, 256);
+    DeviceMaterial plain;
+    plain.diffuse = {0, 0, 0, 1};
+    plain.emissive = {1, 1, 1, 1};
+    auto fillFrame = [&]() {
+        device->setCullMode(CULL_NONE);
+        device->clear(0xFF000000u, 1.0f);
+        device->beginScene();
+        device->setTransform(TRANSFORM_WORLD, Matrix(1));
+        device->setTransform(TRANSFORM_VIEW, Matrix(1));
+        device->setTransform(TRANSFORM_PROJECTION, Matrix(1));
+        device->setAmbient(0xFF000000u);
+        device->setMaterial(plain);
+        device->setTexture(0, picture);
+        device->setVertexFormat(VERTEX_FORMAT);
+        device->setStreamSource(quad, static_cast<int>(sizeof(Vertex)));
+        device->drawPrimitive(TRIANGLE_LIST, 0, 2);
+        device->endScene();
+    };
+    const int fillBlocks = 5;
+    const int fillBlock = std::max(1, reference / fillBlocks);
+    std::vector<double> fill, fillBlockMedians;
+    fill.reserve(static_cast<size_t>(fillBlock * fillBlocks));
+    // The game's lights are given up and taken back as when the game loses and regains the
+    // focus; the display then sets its projection and states again.
+    auto measureFill = [&]() {
+        lighting->suspend();
+        std::vector<double> block;
+        for (int i = 0; i < fillBlock; ++i) {
+            const Clock::time_point a = Clock::now();
+            fillFrame();
+            device->present();
+            block.push_back(ms(Clock::now() - a));
+        }
+        fill.insert(fill.end(), block.begin(), block.end());
+        std::sort(block.begin(), block.end());
+        fillBlockMedians.push_back(block[block.size() / 2]);
+        display->restore();
+        lighting->update();
+    };
+    measureFill(); // the warm-up follows
+
     for (int i = 1; i < warmup; ++i)
         gameFrame(t += 5);
 
@@ -309,6 +369,7 @@ int main(int argc, char** argv) {
     const double cxxPerFrame = static_cast<double>(cxxAllocations - x0) / n;
     const double mainCPerFrame = static_cast<double>(mainCAllocations - mc0) / n;
     const double mainCxxPerFrame = static_cast<double>(mainCxxAllocations - mx0) / n;
+    measureFill();
 
     // The scenarios past the walk, brought up as a player brings them up: standing in the
     // room's zone and pressing the examine key, answering, turning the discs, walking out.
@@ -347,6 +408,7 @@ int main(int argc, char** argv) {
             gameFrame(t += 5);
             times.push_back(ms(Clock::now() - a));
         }
+        measureFill();
         return times;
     };
     constexpr int ROTATE = 6, SELECT = 7, EXAMINE = 8, ANSWER_1 = 9, ANSWER_2 = 10, ANSWER_3 = 11;
@@ -411,7 +473,6 @@ int main(int argc, char** argv) {
                      probe.isSolved(0), probe.isSolved(1), probe.isSolved(2), probe.hasEnded());
 
     // The game's lights as the device holds them.
-    iGraphicsDevice* const device = display->getDevice();
     std::vector<DeviceLightRecord> lights;
     for (int i = 0; i < 8; ++i) {
         DeviceLightRecord l;
@@ -436,16 +497,8 @@ int main(int argc, char** argv) {
         static_cast<double>(mainCAllocations + mainCxxAllocations - bareStart) /
         std::max(1, reference);
 
-    // The bound frame: one quad over the whole screen in clip space, facing the eye, lit by the
-    // game's lights moved onto it so that every light reaches every pixel.
-    iVertexBuffer* const quad = device->createVertexBuffer(6 * static_cast<int>(sizeof(Vertex)));
-    if (auto* v = static_cast<Vertex*>(quad ? quad->lock() : nullptr)) {
-        const float corners[6][2] = {{-1, -1}, {-1, 1}, {1, 1}, {-1, -1}, {1, 1}, {1, -1}};
-        for (int i = 0; i < 6; ++i)
-            v[i] = Vertex{corners[i][0],           corners[i][1],          0.5f, 0, 0, -1,
-                          (corners[i][0] + 1) / 2, (1 - corners[i][1]) / 2};
-        quad->unlock();
-    }
+    // The bound frame: the fill frame's quad, lit by the game's lights moved onto it so that
+    // every light reaches every pixel.
     const int lightCount = static_cast<int>(lights.size());
     for (int i = 0; i < 8; ++i)
         device->lightEnable(i, false);
@@ -499,39 +552,8 @@ int main(int argc, char** argv) {
                           4;
     const bool boundLit = pixels[centre] + pixels[centre + 1] + pixels[centre + 2] > 0;
 
-    // The fill frame: the same quad textured with one of the level's pictures, no light on, the
-    // material passing the picture through unchanged: one texture lookup a pixel, the least
-    // a frame that shows a picture on every pixel can cost.
     for (int i = 0; i < 8; ++i)
         device->lightEnable(i, false);
-    char message[256] = {};
-    iSurface* const picture = device->createTexture("lab_concrete.bmp", 0, 0, 0, message, 256);
-    DeviceMaterial plain;
-    plain.diffuse = {0, 0, 0, 1};
-    plain.emissive = {1, 1, 1, 1};
-    std::vector<double> fill;
-    fill.reserve(static_cast<size_t>(reference));
-    auto fillFrame = [&]() {
-        device->setCullMode(CULL_NONE);
-        device->clear(0xFF000000u, 1.0f);
-        device->beginScene();
-        device->setTransform(TRANSFORM_WORLD, Matrix(1));
-        device->setTransform(TRANSFORM_VIEW, Matrix(1));
-        device->setTransform(TRANSFORM_PROJECTION, Matrix(1));
-        device->setAmbient(0xFF000000u);
-        device->setMaterial(plain);
-        device->setTexture(0, picture);
-        device->setVertexFormat(VERTEX_FORMAT);
-        device->setStreamSource(quad, static_cast<int>(sizeof(Vertex)));
-        device->drawPrimitive(TRIANGLE_LIST, 0, 2);
-        device->endScene();
-    };
-    for (int i = 0; i < reference; ++i) {
-        const Clock::time_point a = Clock::now();
-        fillFrame();
-        device->present();
-        fill.push_back(ms(Clock::now() - a));
-    }
     // Proof that the fill frame showed the picture: the centre pixel is not black.
     fillFrame();
     ReadFrame(device, pixels.data(), device->bufferWidth(), device->bufferHeight());
@@ -584,6 +606,12 @@ int main(int argc, char** argv) {
         std::fclose(l);
     }
     std::string loadText(load, std::strcspn(load, " "));
+    std::string blockText;
+    for (const double m : fillBlockMedians) {
+        char part[32];
+        std::snprintf(part, sizeof part, "%s%.3f", blockText.empty() ? "" : ",", m);
+        blockText += part;
+    }
     char line[2048];
     std::snprintf(
         line, sizeof line,
@@ -596,14 +624,15 @@ int main(int argc, char** argv) {
         "\"cxx_all\":%.3f,\"c_all\":%.3f,\"bare_main\":%.3f,\"bound_main\":%.3f},\"first_frame_ms_"
         "from_process_start\":%.1f,"
         "\"peak_rss_kib\":%ld,\"fill_median_ms\":%.3f,\"fill_p95_ms\":%.3f,\"fill_shown\":%s,"
-        "\"scenario_frames\":%d,\"scenarios_reached\":%s,\"load_1min\":%s,\"scenarios\":{%s}}",
+        "\"fill_block_medians_ms\":[%s],\"scenario_frames\":%d,\"scenarios_reached\":%s,"
+        "\"load_1min\":%s,\"scenarios\":{%s}}",
         width, height, frames, g.median, g.p95, g.mean, cpuPerFrame, b.median, b.p95, z.median,
         z.p95, b.median > 0 ? g.median / b.median : 0, b.p95 > 0 ? g.p95 / b.p95 : 0,
         g.median > 0 ? 1000.0 / g.median : 0, lightCount, boundLit ? "true" : "false",
         mainCxxPerFrame, mainCPerFrame, cxxPerFrame, cPerFrame, bareAllocations, boundAllocations,
-        firstFrame, usage.ru_maxrss, f.median, f.p95, fillShown ? "true" : "false", scenarioFrames,
-        scenariosReached ? "true" : "false", loadText.empty() ? "null" : loadText.c_str(),
-        scenarioJson.c_str());
+        firstFrame, usage.ru_maxrss, f.median, f.p95, fillShown ? "true" : "false",
+        blockText.c_str(), scenarioFrames, scenariosReached ? "true" : "false",
+        loadText.empty() ? "null" : loadText.c_str(), scenarioJson.c_str());
     std::printf("%s\n", line);
     if (json) {
         if (FILE* f = std::fopen(json, "w")) {
