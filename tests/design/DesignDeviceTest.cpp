@@ -61,19 +61,6 @@ TEST_F(DesignOnDevicesTest, LightsAndSoundsStartAsBuilt) {
     EXPECT_EQ(L"+", state(right));
 }
 
-// The design names its level's mesh to the display through the store, and the display, set up
-// after it beside the generated level, loads that one. (On a loaded machine its reader may run out
-// of time; the message then still names the design's level.)
-TEST_F(DesignOnDevicesTest, TheDisplayLoadsTheLevelTheDesignNames) {
-    EXPECT_EQ(std::wstring(context->getString(LevelFiles, 0)), level::MESH_FILE);
-    ASSERT_TRUE(std::filesystem::exists(level::MESH_FILE)) << "the generated level is missing";
-    const size_t failed = setupLog.find("Display::20");
-    EXPECT_TRUE(failed == std::string::npos ||
-                setupLog.find("Display::20 Failed to load the level mesh ostrum_levelv8.X: ") ==
-                    failed)
-        << "error.log at setup: " << setupLog;
-}
-
 TEST_F(DesignOnDevicesTest, EscapeStopsTheLevelAndPlaysTheBroadcastOnce) {
     iText* const background = watch(probe().getBackgroundSound());
     iText* const news = watch(probe().getNewsSound());
@@ -364,6 +351,19 @@ protected:
         turn(889); // 60 degrees right
     }
 };
+
+// The design names its level's mesh to the display through the store, and the display, set up
+// after it beside the generated level, loads that one. (On a loaded machine its reader may run out
+// of time; the message then still names the design's level.)
+TEST_F(DesignOnScreenTest, TheDisplayLoadsTheLevelTheDesignNames) {
+    EXPECT_EQ(std::wstring(context->getString(LevelFiles, 0)), level::MESH_FILE);
+    ASSERT_TRUE(std::filesystem::exists(level::MESH_FILE)) << "the generated level is missing";
+    const size_t failed = setupLog.find("Display::20");
+    EXPECT_TRUE(failed == std::string::npos ||
+                setupLog.find("Display::20 Failed to load the level mesh ostrum_levelv8.X: ") ==
+                    failed)
+        << "error.log at setup: " << setupLog;
+}
 
 constexpr int SAME = 200; // pixels a repeated picture may differ by: edges rounded differently
 
