@@ -37,7 +37,9 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}log_path=$out/ubsan"
 # process-lifetime caches would otherwise show at exit as leaks of a module no suppression names.
 preload=""
 cd "$out/run" || exit 1
-if ldd ./quorvel | grep -q libasan; then
+# Not `grep -q`: it stops reading at the first match, and with pipefail the writer cut short makes
+# the whole test false now and then.
+if ldd ./quorvel | grep libasan >/dev/null; then
     for d in /usr/lib/*/dri/swrast_dri.so; do [ -f "$d" ] && preload=$d && break; done
     # Leaks are not this test's question (the soak measures them), and at exit LeakSanitizer now
     # and then reports 112 bytes from a library unloaded by then, which no suppression can name:
