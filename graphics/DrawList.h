@@ -29,9 +29,6 @@ struct DrawCommand {
     int material = -1;        // the level material it is drawn with; -1: the one set already
     bool scissor = false;     // drawn only within rect
     int rect[4] = {};         // x0, y0, x1, y1 from the bottom left, ends exclusive
-    // Only the pixels whose depth the previous command left different: the flashlight's pass
-    // came first and the rest of the group must not shade those pixels again.
-    bool strictDepth = false;
 };
 
 // A part of the level: faces of one material within one cell, as a range of indices.

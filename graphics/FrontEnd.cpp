@@ -58,8 +58,9 @@ void LevelPlan::reserve(size_t ranges, size_t indices) {
     visible.reserve(ranges);
     groups.reserve(ranges);
     frameIndices.resize(indices);
-    // At most two commands a group, and at most one group a range.
-    commands.reserve(ranges * 2);
+    // At most six commands a group (the flashlight's rectangle, four strips around it, the rest),
+    // and at most one group a range.
+    commands.reserve(ranges * 6);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -276,11 +277,11 @@ void FrontEnd::planStream(const Bounds& bounds, int first, int count,
     // rather than a depth trick, so blended objects come out the same too.
     int spot = -1, rect[4] = {};
     if (!eyeSpot(spot, rect) || !(lightMask & (1u << spot))) {
-        out.push_back({first, count, lightMask, -1, false, {}, false});
+        out.push_back({first, count, lightMask, -1, false, {}});
         return;
     }
     auto scissored = [&](unsigned lights, const int r[4]) {
-        out.push_back({first, count, lights, -1, true, {r[0], r[1], r[2], r[3]}, false});
+        out.push_back({first, count, lights, -1, true, {r[0], r[1], r[2], r[3]}});
     };
     if (rect[0] < rect[2] && rect[1] < rect[3])
         scissored(lightMask, rect);
@@ -294,7 +295,7 @@ void FrontEnd::planSubset(const std::vector<MeshRange>& ranges, const Matrix& wo
                           std::vector<DrawCommand>& out) const {
     for (const MeshRange& range : ranges) {
         const Bounds bounds = range.bounds.transformed(world);
-        out.push_back({range.first, range.count, lightsReaching(&bounds), -1, false, {}, false});
+        out.push_back({range.first, range.count, lightsReaching(&bounds), -1, false, {}});
     }
 }
 
@@ -322,9 +323,8 @@ void FrontEnd::planLevel(const std::vector<MeshRange>& ranges, const std::vector
     });
     // The flashlight's cone covers about a third of the screen; elsewhere it adds nothing, and a
     // software rasteriser shades every light of a draw on every pixel. So the parts it reaches
-    // are drawn first within the cone's rectangle with it, then with the rest of their group
-    // everywhere without it, where the strict depth test passes only the pixels the first pass
-    // left alone (same vertices, same depth).
+    // are drawn within the cone's rectangle with it and in the strips around the rectangle
+    // without it, each pixel once; the rest of their group is drawn everywhere without it.
     int spot = -1, rect[4] = {};
     const bool split = eyeSpot(spot, rect);
     const unsigned spotBit = split ? 1u << spot : 0u;
@@ -361,17 +361,30 @@ void FrontEnd::planLevel(const std::vector<MeshRange>& ranges, const std::vector
         at += range.count;
     }
     plan.frameCount = next;
+    int strips[4][4];
+    const int stripCount =
+        spotOnScreen ? stripsAround(rect, viewportWidth, viewportHeight, strips) : 0;
     for (const Group& g : groups) {
         const int material = static_cast<int>(g.material);
-        const bool twice = g.lit > 0 && spotOnScreen;
-        if (twice)
+        if (g.lit == 0 || !spotOnScreen) {
+            plan.commands.push_back({g.first, g.count, g.lights, material, false, {}});
+            continue;
+        }
+        plan.commands.push_back({g.first,
+                                 g.lit,
+                                 g.lights | spotBit,
+                                 material,
+                                 true,
+                                 {rect[0], rect[1], rect[2], rect[3]}});
+        for (int i = 0; i < stripCount; ++i)
             plan.commands.push_back({g.first,
                                      g.lit,
-                                     g.lights | spotBit,
+                                     g.lights,
                                      material,
                                      true,
-                                     {rect[0], rect[1], rect[2], rect[3]},
-                                     false});
-        plan.commands.push_back({g.first, g.count, g.lights, material, false, {}, twice});
+                                     {strips[i][0], strips[i][1], strips[i][2], strips[i][3]}});
+        if (g.count > g.lit)
+            plan.commands.push_back(
+                {g.first + g.lit, g.count - g.lit, g.lights, material, false, {}});
     }
 }

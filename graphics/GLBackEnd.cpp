@@ -63,8 +63,6 @@ void GLDevice::execute(const std::vector<DrawCommand>& commands, GLenum mode, bo
             glDisable(GL_SCISSOR_TEST);
             scissorOn = false;
         }
-        if (c.strictDepth)
-            glDepthFunc(GL_LESS);
         // The uniforms stay with the program: the same lights and material need no new upload.
         if (!prepared || preparedLights != c.lights) {
             prepareDraw(c.lights);
@@ -76,8 +74,6 @@ void GLDevice::execute(const std::vector<DrawCommand>& commands, GLenum mode, bo
                            reinterpret_cast<void*>(static_cast<uintptr_t>(c.first) * 4));
         else
             glDrawArrays(mode, c.first, c.count);
-        if (c.strictDepth)
-            glDepthFunc(GL_LEQUAL);
     }
     if (scissorOn)
         glDisable(GL_SCISSOR_TEST);

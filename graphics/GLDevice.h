@@ -67,6 +67,15 @@ class GLSpriteBatch final : public iSpriteBatch {
     std::vector<SpriteVertex> vertices;
     GLuint texture = 0;
     bool open = false;
+    // The layer: a picture the size of the back buffer behind its own framebuffer. Within a
+    // layer the colours are kept premultiplied by their alpha, so that the blended quads drawn
+    // into it and the layer drawn over the screen give what drawing them on the screen gives.
+    enum class Blend { Straight, IntoLayer, Premultiplied };
+    Blend blend = Blend::Straight;
+    GLuint layerTexture = 0, layerFramebuffer = 0;
+    int layerWidth = 0, layerHeight = 0;
+    PixelRect layerRect;
+    bool inLayer = false, layerReady = false;
 
 public:
     unsigned generation = 0;
@@ -75,6 +84,9 @@ public:
     bool begin() override;
     void draw(iSurface* surface, float x, float y, unsigned colour) override;
     bool end() override;
+    bool beginLayer(const PixelRect& rect) override;
+    void endLayer() override;
+    bool drawLayer() override;
     void onLostDevice() override {}
     void onResetDevice() override {}
     void Delete() override;

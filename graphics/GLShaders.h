@@ -13,10 +13,6 @@ uniform mat3 normalMatrix;
 out vec3 worldPosition;
 out vec3 worldNormal;
 out vec2 uv;
-// The flashlight's parts are drawn twice, by programs made for different lights, and the second
-// pass keeps only the pixels whose depth differs from the first: both must place every vertex
-// bit for bit alike.
-invariant gl_Position;
 void main() {
     vec4 p = world * vec4(inPosition, 1.0);
     worldPosition = p.xyz;

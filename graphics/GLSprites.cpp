@@ -173,6 +173,10 @@ void GLSpriteBatch::Delete() {
         glDeleteBuffers(1, &vbo);
         glDeleteBuffers(1, &ibo);
         glDeleteSamplers(1, &sampler);
+        if (inLayer)
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &layerFramebuffer);
+        glDeleteTextures(1, &layerTexture);
     }
     delete this;
 }
@@ -244,7 +248,12 @@ void GLSpriteBatch::flush() {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    if (blend == Blend::IntoLayer)
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    else if (blend == Blend::Premultiplied)
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    else
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
     glBindSampler(0, sampler);
@@ -265,10 +274,84 @@ void GLSpriteBatch::flush() {
 bool GLSpriteBatch::end() {
     if (!open)
         return false;
+    if (inLayer)
+        endLayer();
     flush();
     open = false;
     if (device->openBatch == this)
         device->openBatch = nullptr;
+    return true;
+}
+
+bool GLSpriteBatch::beginLayer(const PixelRect& rect) {
+    if (!open || inLayer || generation != liveGeneration)
+        return false;
+    const int w = device->bufferWidth(), h = device->bufferHeight();
+    const PixelRect r{std::clamp(rect.left, 0, w), std::clamp(rect.top, 0, h),
+                      std::clamp(rect.right, 0, w), std::clamp(rect.bottom, 0, h)};
+    if (w <= 0 || h <= 0 || r.left >= r.right || r.top >= r.bottom)
+        return false;
+    flush();
+    if (!layerFramebuffer || layerWidth != w || layerHeight != h) {
+        if (!layerTexture)
+            glGenTextures(1, &layerTexture);
+        glBindTexture(GL_TEXTURE_2D, layerTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        if (!layerFramebuffer)
+            glGenFramebuffers(1, &layerFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, layerFramebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layerTexture,
+                               0);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        if (!complete) {
+            layerWidth = layerHeight = 0;
+            return false;
+        }
+        layerWidth = w;
+        layerHeight = h;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, layerFramebuffer);
+    // Only the rectangle is cleared and drawn: the rest of the picture is never shown.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(r.left, h - r.bottom, r.right - r.left, r.bottom - r.top);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    layerRect = r;
+    layerReady = false;
+    inLayer = true;
+    blend = Blend::IntoLayer;
+    return true;
+}
+
+void GLSpriteBatch::endLayer() {
+    if (!inLayer)
+        return;
+    flush();
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    inLayer = false;
+    layerReady = true;
+    blend = Blend::Straight;
+}
+
+bool GLSpriteBatch::drawLayer() {
+    if (!open || inLayer || !layerReady || generation != liveGeneration ||
+        layerWidth != device->bufferWidth() || layerHeight != device->bufferHeight())
+        return false;
+    flush();
+    // The picture's rows run from the bottom; the rectangle's from the top.
+    const float w = static_cast<float>(layerWidth), h = static_cast<float>(layerHeight);
+    const PixelRect& r = layerRect;
+    const float x0 = static_cast<float>(r.left), x1 = static_cast<float>(r.right);
+    const float y0 = static_cast<float>(r.top), y1 = static_cast<float>(r.bottom);
+    blend = Blend::Premultiplied;
+    drawRegion(layerTexture, x0, y0, x1, y1, x0 / w, 1 - y0 / h, x1 / w, 1 - y1 / h, 0xFFFFFFFF,
+               nullptr);
+    flush();
+    blend = Blend::Straight;
     return true;
 }
 

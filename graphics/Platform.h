@@ -118,6 +118,15 @@ public:
     virtual bool begin() = 0;
     virtual void draw(iSurface* surface, float x, float y, unsigned colour) = 0;
     virtual bool end() = 0;
+    // A layer: what the batch draws between beginLayer and endLayer lands in a picture of its
+    // own, within the rectangle, instead of on the screen. drawLayer then puts that rectangle on
+    // the screen as if its drawing were done there and then, for as many frames as it stays the
+    // same: a software rasteriser pays for many small blended quads once instead of every frame.
+    // beginLayer is false when the device cannot keep one (draw directly then); drawLayer is
+    // false when there is no finished layer, as after the device was lost.
+    virtual bool beginLayer(const PixelRect& rect) = 0;
+    virtual void endLayer() = 0;
+    virtual bool drawLayer() = 0;
     virtual void onLostDevice() = 0;
     virtual void onResetDevice() = 0;
     virtual void Delete() = 0;

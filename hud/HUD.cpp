@@ -5,11 +5,20 @@
 #include "hud/Text.h"
 
 #include "graphics/DeviceTexture.h"
+#include "graphics/Display.h"
+
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace {
 
 iHUD* address = nullptr;
+
+// A panel text that changed within this long is drawn over the panel's picture each frame
+// rather than in it: the frame rate and the clock change every second, the position at every
+// step, and each would otherwise make the picture over again and again.
+constexpr unsigned LIVE_MS = 2500;
 
 class HUD : public iHUD {
     iContext* const context;
@@ -24,6 +33,100 @@ class HUD : public iHUD {
     float x = 0.01f, y = 0.01f, width = 0.43f, height = 0.43f;
     iDeviceTexture* background = nullptr;
     std::wstring backgroundFile;
+
+    // The panel's picture: the background and the texts that stay the same, drawn once into a
+    // layer of the display's sprite batch and shown from there. What each slot held when last
+    // looked at, since when, and whether the layer holds it.
+    const iText* seenText[MAX_TEXTS] = {};
+    unsigned seenChanges[MAX_TEXTS] = {};
+    unsigned changedAt[MAX_TEXTS] = {};
+    bool inLayer[MAX_TEXTS] = {};
+    bool layerBuilt = false;
+    PixelRect layerRect;
+
+    void forgetLayer() { layerBuilt = false; }
+
+    void noteChanges() {
+        for (int i = 0; i < MAX_TEXTS; ++i) {
+            const iText* const text = i < texts.count() ? texts[i] : nullptr;
+            const unsigned changes = text ? text->changes() : 0;
+            if (text != seenText[i] || changes != seenChanges[i]) {
+                seenText[i] = text;
+                seenChanges[i] = changes;
+                changedAt[i] = lastUpdate;
+            }
+        }
+    }
+    bool belongsInLayer(int i) const {
+        const iText* const text = i < texts.count() ? texts[i] : nullptr;
+        return text && !text->onScreen() && lastUpdate - changedAt[i] >= LIVE_MS;
+    }
+
+    // The pixels the background and the layer's texts can touch, as the sprite batch and the
+    // fonts place them.
+    PixelRect panelRect(const iDisplay& display, const bool (&held)[MAX_TEXTS]) const {
+        const float w = static_cast<float>(display.getWidth());
+        const float h = static_cast<float>(display.getHeight());
+        PixelRect r{static_cast<int>(std::floor(w * x)), static_cast<int>(std::floor(h * y)),
+                    static_cast<int>(std::ceil(w * x)) + static_cast<int>(w * width) + 1,
+                    static_cast<int>(std::ceil(h * y)) + static_cast<int>(h * height) + 1};
+        for (int i = 0; i < texts.count(); ++i)
+            if (held[i] && texts[i]) {
+                const iText& t = *texts[i];
+                r.left = std::min(r.left, static_cast<int>(w * t.getLeft()));
+                r.top = std::min(r.top, static_cast<int>(h * t.getTop()));
+                r.right = std::max(r.right, static_cast<int>(w * t.getRight()) + 1);
+                r.bottom = std::max(r.bottom, static_cast<int>(h * t.getBottom()) + 1);
+            }
+        return r;
+    }
+
+    bool layerCurrent(const PixelRect& rect) const {
+        if (!layerBuilt || rect.left != layerRect.left || rect.top != layerRect.top ||
+            rect.right != layerRect.right || rect.bottom != layerRect.bottom)
+            return false;
+        for (int i = 0; i < MAX_TEXTS; ++i)
+            if (inLayer[i] != belongsInLayer(i))
+                return false;
+        return true;
+    }
+
+    void drawBackground() {
+        if (background)
+            background->draw(backgroundFile.c_str(), x, y, width, height, HUD_BACKGROUND_ALPHA);
+    }
+
+    // The panel through its layer; false when the batch keeps none (then nothing is drawn).
+    bool drawThroughLayer() {
+        const iDisplay* const display = DisplayAddress();
+        iSpriteBatch* const batch = display ? display->getFontManager() : nullptr;
+        if (!batch)
+            return false;
+        noteChanges();
+        bool holds[MAX_TEXTS];
+        for (int i = 0; i < MAX_TEXTS; ++i)
+            holds[i] = belongsInLayer(i);
+        const PixelRect rect = panelRect(*display, holds);
+        if (!layerCurrent(rect) || !batch->drawLayer()) {
+            layerBuilt = false;
+            if (!batch->beginLayer(rect))
+                return false;
+            drawBackground();
+            for (int i = 0; i < texts.count(); ++i)
+                if (holds[i])
+                    texts[i]->draw();
+            batch->endLayer();
+            std::copy(holds, holds + MAX_TEXTS, inLayer);
+            layerRect = rect;
+            layerBuilt = true;
+            if (!batch->drawLayer())
+                return false;
+        }
+        for (int i = 0; i < texts.count(); ++i)
+            if (texts[i] && !inLayer[i])
+                texts[i]->draw();
+        return true;
+    }
 
 public:
     explicit HUD(iContext* c) : context(c) {
@@ -55,11 +158,16 @@ public:
             background->Delete();
         background = name ? CreateDeviceTexture() : nullptr;
         backgroundFile = TexturePath(name);
+        forgetLayer();
     }
     bool add(iText* text) override { return text && texts.add(text); }
     bool remove(iText* text) override {
         if (text && text == fpsText)
             fpsText = nullptr;
+        // A text made later may come to the same address in the same slot.
+        for (int i = 0; i < texts.count(); ++i)
+            if (texts[i] == text)
+                seenText[i] = nullptr;
         return texts.remove(text);
     }
 
@@ -68,6 +176,7 @@ public:
         frames = fps = 0;
     }
     void restore(unsigned now) override {
+        forgetLayer();
         texts.each([](iText* text) { text->restore(); });
         lastUpdate = lastFpsTime = now;
         frames = 0;
@@ -108,16 +217,20 @@ public:
             });
             return;
         }
-        if (background)
-            background->draw(backgroundFile.c_str(), x, y, width, height, HUD_BACKGROUND_ALPHA);
+        if (drawThroughLayer())
+            return;
+        layerBuilt = false;
+        drawBackground();
         texts.each([](iText* text) { text->draw(); });
     }
     void suspend() override {
+        forgetLayer();
         texts.each([](iText* text) { text->suspend(); });
         if (background)
             background->suspend();
     }
     void release() override {
+        forgetLayer();
         texts.each([](iText* text) { text->release(); });
         if (background)
             background->release();

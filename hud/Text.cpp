@@ -28,6 +28,7 @@ class Text : public iText {
     unsigned flags;
     bool screen = false;
     unsigned colour = 0xFFFFFFFF;
+    unsigned changeCount = 0;
 
     void registerWithHUD() {
         iHUD* const hud = HUDAddress();
@@ -85,13 +86,22 @@ public:
 
     iText* clone() const override { return new Text(*this); }
     bool onScreen() const override { return screen; }
-    void setColour(unsigned argb) override { colour = argb; }
+    void setColour(unsigned argb) override {
+        if (argb != colour)
+            ++changeCount;
+        colour = argb;
+    }
+    unsigned changes() const override { return changeCount; }
     unsigned getColour() const override { return colour; }
     void restore() override {
         if (font)
             font->restore();
     }
     void set(const wchar_t* text) override {
+        // Texts are set every frame whether or not they say something new.
+        if (hasString == (text != nullptr) && (!text || string == text))
+            return;
+        ++changeCount;
         hasString = text != nullptr;
         string = text ? text : L"";
     }

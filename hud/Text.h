@@ -30,6 +30,9 @@ public:
     // The colour the text is drawn in, 0xAARRGGBB: white until set (a warning turns it red).
     virtual void setColour(unsigned argb) { (void)argb; }
     virtual unsigned getColour() const { return 0xFFFFFFFF; }
+    // How many times its string or colour has changed: the HUD keeps the panel's picture while
+    // no text in it changes.
+    virtual unsigned changes() const = 0;
     virtual ~iText() = default;
 };
 

@@ -473,7 +473,9 @@ TEST_F(DesignOnScreenTest, TheTimeLeftCountsDownInPlayAndStandsStillWhileAway) {
     frame(clock += 20);
     const Shot back = draw("time-back", true);
     EXPECT_TRUE(reads(back, time, L"Time left: 8:18", "time-back"));
-    EXPECT_EQ(0, differing(played, back, 0)) << "the panel stood still while away";
+    // Back from away, every text of the panel comes out of its kept picture, where before some
+    // were drawn straight on the screen: their edges may round one level of 255 apart.
+    EXPECT_EQ(0, differing(played, back, 1)) << "the panel stood still while away";
 
     frame(clock += TIME_LIMIT - 2520 - 61000); // 61 s left
     const Shot white = draw("time-white", true);

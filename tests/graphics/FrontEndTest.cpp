@@ -2,6 +2,7 @@
 // gives each draw, and how it cuts the flashlight's rectangle out of the screen, as the plain
 // draw list the back end executes.
 #include "graphics/DrawList.h"
+#include "graphics/ScreenStrips.h"
 
 #include <gtest/gtest.h>
 
@@ -156,6 +157,13 @@ TEST(FrontEnd, LevelIsMergedByMaterialAndLightsNearestFirstWithTheFlashlightApar
     part(1, 200); // in the flashlight
     part(2, 150); // a material not drawn
     part(0, -60); // behind the eye
+    // In the near light beside the flashlight's cone: with the nearest part, but drawn once.
+    MeshRange beside;
+    beside.first = static_cast<int>(ranges.size()) * 3;
+    beside.count = 3;
+    beside.material = 0;
+    beside.bounds = box(40, -5, 100, 50, 5, 110);
+    ranges.push_back(beside);
     std::vector<unsigned> indices;
     for (unsigned i = 0; i < ranges.size() * 3; ++i)
         indices.push_back(100 + i);
@@ -166,24 +174,35 @@ TEST(FrontEnd, LevelIsMergedByMaterialAndLightsNearestFirstWithTheFlashlightApar
     plan.reserve(ranges.size(), indices.size());
     f.planLevel(ranges, indices, Matrix(1), 2, plan);
 
-    const std::vector<unsigned> order{103, 104, 105, 106, 107, 108, 100, 101, 102};
+    const std::vector<unsigned> order{103, 104, 105, 115, 116, 117, 106, 107, 108, 100, 101, 102};
     ASSERT_EQ(static_cast<int>(order.size()), plan.frameCount);
     EXPECT_EQ(order, std::vector<unsigned>(plan.frameIndices.begin(),
                                            plan.frameIndices.begin() + plan.frameCount));
     int spot = -1, rect[4] = {};
     ASSERT_TRUE(f.eyeSpot(spot, rect));
     const unsigned spotBit = 1u << SPOT, near = 1u << NEAR_LIGHT, far = 1u << FAR_LIGHT;
-    const struct {
-        int first, count;
-        unsigned lights;
-        int material;
-        bool scissor, strictDepth;
-    } wanted[] = {
-        {0, 3, near | spotBit, 0, true, false}, {0, 3, near, 0, false, true},
-        {3, 3, spotBit, 1, true, false},        {3, 3, 0, 1, false, true},
-        {6, 3, far, 0, false, false},
+    // The parts the flashlight reaches: with it in its rectangle, without it in the strips
+    // around, each pixel once; the rest of a group once over the whole screen.
+    int strips[4][4];
+    const int stripCount = stripsAround(rect, W, H, strips);
+    ASSERT_GT(stripCount, 0);
+    std::vector<DrawCommand> wanted;
+    auto lit = [&](int first, unsigned lights, int material) {
+        wanted.push_back(
+            {first, 3, lights | spotBit, material, true, {rect[0], rect[1], rect[2], rect[3]}});
+        for (int i = 0; i < stripCount; ++i)
+            wanted.push_back({first,
+                              3,
+                              lights,
+                              material,
+                              true,
+                              {strips[i][0], strips[i][1], strips[i][2], strips[i][3]}});
     };
-    ASSERT_EQ(std::size(wanted), plan.commands.size());
+    lit(0, near, 0);
+    wanted.push_back({3, 3, near, 0, false, {}});
+    lit(6, 0, 1);
+    wanted.push_back({9, 3, far, 0, false, {}});
+    ASSERT_EQ(wanted.size(), plan.commands.size());
     for (size_t i = 0; i < plan.commands.size(); ++i) {
         const DrawCommand& d = plan.commands[i];
         EXPECT_EQ(wanted[i].first, d.first) << i;
@@ -191,10 +210,9 @@ TEST(FrontEnd, LevelIsMergedByMaterialAndLightsNearestFirstWithTheFlashlightApar
         EXPECT_EQ(wanted[i].lights, d.lights) << i;
         EXPECT_EQ(wanted[i].material, d.material) << i;
         EXPECT_EQ(wanted[i].scissor, d.scissor) << i;
-        EXPECT_EQ(wanted[i].strictDepth, d.strictDepth) << i;
         if (d.scissor) {
             for (int k = 0; k < 4; ++k)
-                EXPECT_EQ(rect[k], d.rect[k]) << i;
+                EXPECT_EQ(wanted[i].rect[k], d.rect[k]) << i;
         }
     }
 

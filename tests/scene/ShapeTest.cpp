@@ -231,6 +231,7 @@ public:
     void suspend() override {}
     void release() override {}
     void Delete() override {}
+    unsigned changes() const override { return static_cast<unsigned>(sets); }
 };
 
 TEST(Shapes, EveryDrawRefreshesTheBoundTextsEvenWithoutADisplay) {
