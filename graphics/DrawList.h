@@ -22,6 +22,11 @@ struct Bounds {
 // The box of 32-byte vertices (position first).
 Bounds vertexBounds(const float* vertices, size_t count);
 
+// True when the 32-byte vertices, as a triangle list, are a closed box: twelve triangles at the
+// corners of their bounds, two to each face, covering it, all wound the same way about the box.
+// Such a box drawn opaque hides what lies behind it whichever way the device culls.
+bool closedBox(const float* vertices, size_t count);
+
 // One draw as the back end executes it.
 struct DrawCommand {
     int first = 0, count = 0; // vertices of the stream, or indices of the level's order
@@ -67,6 +72,16 @@ public:
     const DeviceLightRecord& light(int index) const { return lights[index]; }
     bool lightEnable(int index, bool on);
     void setLightCulling(bool on) { lightCulling = on; }
+    // A closed box drawn opaque before the level (a board, a plate brought up before the player):
+    // a part of the level wholly in its shadow, as seen from the eye, cannot be seen, and is left
+    // out rather than shaded by nothing but the depth test. Kept until the next clear. False when
+    // it cannot serve: too many this frame, a flat or singular box, part of it before the near
+    // plane (clipped away there), or the eye within it.
+    bool addOccluder(const Bounds& box, const Matrix& world);
+    void clearOccluders() { occluderCount = 0; }
+    void setOcclusionCulling(bool on) { occlusionCulling = on; }
+    // True when an occluder hides every point of the world box.
+    bool hidden(const Bounds& bounds) const;
     void setView(const Matrix& m);
     void setProjection(const Matrix& m);
     void setViewport(int width, int height);
@@ -104,6 +119,18 @@ private:
     DeviceLightRecord lights[DEVICE_LIGHTS];
     bool lightOn[DEVICE_LIGHTS] = {};
     bool lightCulling = true;
+    struct Occluder {
+        Vector low, high; // the box in its own space, shrunk a little
+        Vector eye;       // the eye in the box's space
+        Vector origin;    // the box's world transform: translation and inverse of the rest
+        float toBox[3][3];
+        Vector axis;    // from the eye towards the box's centre, unit length
+        float farthest; // the box's farthest extent along the axis from the eye
+    };
+    static constexpr int MAX_OCCLUDERS = 4;
+    Occluder occluders[MAX_OCCLUDERS];
+    int occluderCount = 0;
+    bool occlusionCulling = true;
     Matrix view{1}, projection{1};
     int viewportWidth = 0, viewportHeight = 0;
     // Worked out from view and projection at first need after either changes.

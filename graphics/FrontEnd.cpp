@@ -33,6 +33,75 @@ Bounds vertexBounds(const float* vertices, size_t count) {
     return b;
 }
 
+bool closedBox(const float* vertices, size_t count) {
+    if (count != 36)
+        return false;
+    const Bounds b = vertexBounds(vertices, count);
+    const float low[3] = {b.low.x, b.low.y, b.low.z}, high[3] = {b.high.x, b.high.y, b.high.z};
+    for (int k = 0; k < 3; ++k)
+        if (!(high[k] > low[k]))
+            return false;
+    // Each corner by three bits: high on x, on y, on z.
+    auto corner = [&](size_t vertex, int& bits) {
+        bits = 0;
+        for (int k = 0; k < 3; ++k) {
+            const float v = vertices[vertex * 8 + static_cast<size_t>(k)];
+            if (v == high[k])
+                bits |= 1 << k;
+            else if (v != low[k])
+                return false;
+        }
+        return true;
+    };
+    int faceTriangles[6][2][3];
+    int perFace[6] = {};
+    int firstWinding = 0;
+    for (size_t t = 0; t < 12; ++t) {
+        int c[3];
+        for (size_t i = 0; i < 3; ++i)
+            if (!corner(t * 3 + i, c[i]))
+                return false;
+        if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2])
+            return false;
+        // Three corners of one face share exactly one bit among them.
+        const int same = ~(c[0] ^ c[1]) & ~(c[0] ^ c[2]) & 7;
+        if (same == 0 || (same & (same - 1)) != 0)
+            return false;
+        const int axis = same == 1 ? 0 : same == 2 ? 1 : 2;
+        const int side = (c[0] >> axis) & 1;
+        const int face = axis * 2 + side;
+        if (perFace[face] == 2)
+            return false;
+        // All wound the same way about the box: whichever way the device culls, each ray through
+        // the box then crosses one face it draws.
+        const float* const p0 = vertices + t * 24;
+        const float* const p1 = p0 + 8;
+        const float* const p2 = p0 + 16;
+        const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+        const float across = (p1[u] - p0[u]) * (p2[v] - p0[v]) - (p1[v] - p0[v]) * (p2[u] - p0[u]);
+        const int winding = (across > 0) == (side == 1) ? 1 : -1;
+        if (t == 0)
+            firstWinding = winding;
+        else if (winding != firstWinding)
+            return false;
+        std::copy(c, c + 3, faceTriangles[face][perFace[face]++]);
+    }
+    for (int face = 0; face < 6; ++face) {
+        // Two triangles covering the face meet on a diagonal: they share two corners that differ
+        // on both of the face's own axes.
+        const int* const a = faceTriangles[face][0];
+        const int* const other = faceTriangles[face][1];
+        int shared[3], n = 0;
+        for (int i = 0; i < 3; ++i)
+            if (std::find(other, other + 3, a[i]) != other + 3)
+                shared[n++] = a[i];
+        const int axis = face / 2;
+        if (n != 2 || ((shared[0] ^ shared[1]) & ~(1 << axis) & 7) != (7 & ~(1 << axis)))
+            return false;
+    }
+    return true;
+}
+
 bool inverse3(const Matrix& m, float out[3][3]) {
     const float(*a)[4] = m.m;
     const float c00 = a[1][1] * a[2][2] - a[1][2] * a[2][1];
@@ -265,6 +334,109 @@ bool FrontEnd::eyeSpot(int& light, int rect[4]) const {
     return false;
 }
 
+namespace {
+
+Vector toSpace(const Vector& p, const Vector& origin, const float m[3][3]) {
+    const Vector d{p.x - origin.x, p.y - origin.y, p.z - origin.z};
+    return {d.x * m[0][0] + d.y * m[1][0] + d.z * m[2][0],
+            d.x * m[0][1] + d.y * m[1][1] + d.z * m[2][1],
+            d.x * m[0][2] + d.y * m[1][2] + d.z * m[2][2]};
+}
+
+// Whether the ray from the start through the point, beyond the start, meets the box.
+bool rayMeets(const Vector& start, const Vector& through, const Vector& low, const Vector& high) {
+    const float s[3] = {start.x, start.y, start.z};
+    const float d[3] = {through.x - start.x, through.y - start.y, through.z - start.z};
+    const float lo[3] = {low.x, low.y, low.z}, hi[3] = {high.x, high.y, high.z};
+    float enter = -1e30f, leave = 1e30f;
+    for (int k = 0; k < 3; ++k) {
+        if (std::fabs(d[k]) < 1e-12f) {
+            if (s[k] < lo[k] || s[k] > hi[k])
+                return false;
+            continue;
+        }
+        const float a = (lo[k] - s[k]) / d[k], b = (hi[k] - s[k]) / d[k];
+        enter = std::max(enter, std::min(a, b));
+        leave = std::min(leave, std::max(a, b));
+    }
+    return enter < leave && leave > 0;
+}
+
+} // namespace
+
+bool FrontEnd::addOccluder(const Bounds& box, const Matrix& world) {
+    if (!occlusionCulling || occluderCount >= MAX_OCCLUDERS || !box.valid)
+        return false;
+    const Vector size{box.high.x - box.low.x, box.high.y - box.low.y, box.high.z - box.low.z};
+    if (!(size.x > 0 && size.y > 0 && size.z > 0))
+        return false;
+    Occluder o;
+    if (!inverse3(world, o.toBox))
+        return false;
+    o.origin = {world.m[3][0], world.m[3][1], world.m[3][2]};
+    const Vector& e = eye();
+    o.eye = toSpace(e, o.origin, o.toBox);
+    if (o.eye.x >= box.low.x && o.eye.x <= box.high.x && o.eye.y >= box.low.y &&
+        o.eye.y <= box.high.y && o.eye.z >= box.low.z && o.eye.z <= box.high.z)
+        return false;
+    const Bounds placed = box.transformed(world);
+    const float(*m)[4] = viewProjection().m;
+    for (int corner = 0; corner < 8; ++corner) {
+        const Vector local{corner & 1 ? box.high.x : box.low.x, corner & 2 ? box.high.y : box.low.y,
+                           corner & 4 ? box.high.z : box.low.z};
+        const Vector p = local * world;
+        // Depth runs 0..w from the near plane: every corner beyond it, so nothing is clipped.
+        const float z = p.x * m[0][2] + p.y * m[1][2] + p.z * m[2][2] + m[3][2];
+        const float w = p.x * m[0][3] + p.y * m[1][3] + p.z * m[2][3] + m[3][3];
+        if (!(z > 0 && w > 0))
+            return false;
+    }
+    const Vector centre{(placed.low.x + placed.high.x) / 2, (placed.low.y + placed.high.y) / 2,
+                        (placed.low.z + placed.high.z) / 2};
+    const Vector toCentre{centre.x - e.x, centre.y - e.y, centre.z - e.z};
+    const float distance = length(toCentre);
+    if (!(distance > 0))
+        return false;
+    o.axis = {toCentre.x / distance, toCentre.y / distance, toCentre.z / distance};
+    o.farthest = -1e30f;
+    for (int corner = 0; corner < 8; ++corner) {
+        const Vector local{corner & 1 ? box.high.x : box.low.x, corner & 2 ? box.high.y : box.low.y,
+                           corner & 4 ? box.high.z : box.low.z};
+        const Vector p = local * world;
+        o.farthest = std::max(o.farthest, dot(Vector{p.x - e.x, p.y - e.y, p.z - e.z}, o.axis));
+    }
+    // Rays that only graze the box's edges are not trusted to meet its drawn pixels.
+    const float shrink = 1e-3f;
+    o.low = {box.low.x + size.x * shrink, box.low.y + size.y * shrink, box.low.z + size.z * shrink};
+    o.high = {box.high.x - size.x * shrink, box.high.y - size.y * shrink,
+              box.high.z - size.z * shrink};
+    occluders[occluderCount++] = o;
+    return true;
+}
+
+bool FrontEnd::hidden(const Bounds& b) const {
+    if (!b.valid)
+        return false;
+    const Vector& e = eye();
+    for (int i = 0; i < occluderCount; ++i) {
+        const Occluder& o = occluders[i];
+        // Every corner beyond the whole box along the axis and on a ray that meets the box: the
+        // corners' hull (the part's box) is then too, as the rays that meet a convex box form a
+        // convex cone; along each such ray the box's faces, front or back, come first.
+        bool all = true;
+        for (int corner = 0; corner < 8 && all; ++corner) {
+            const Vector p{corner & 1 ? b.high.x : b.low.x, corner & 2 ? b.high.y : b.low.y,
+                           corner & 4 ? b.high.z : b.low.z};
+            const float along = dot(Vector{p.x - e.x, p.y - e.y, p.z - e.z}, o.axis);
+            all = along > o.farthest * 1.01f + 0.01f &&
+                  rayMeets(o.eye, toSpace(p, o.origin, o.toBox), o.low, o.high);
+        }
+        if (all)
+            return true;
+    }
+    return false;
+}
+
 // ---------------------------------------------------------------------------------------------
 void FrontEnd::planStream(const Bounds& bounds, int first, int count,
                           std::vector<DrawCommand>& out) const {
@@ -313,7 +485,7 @@ void FrontEnd::planLevel(const std::vector<MeshRange>& ranges, const std::vector
         if (range.material >= count)
             continue;
         const Bounds bounds = range.bounds.transformed(world);
-        if (!mayBeSeen(bounds))
+        if (!mayBeSeen(bounds) || (occluderCount > 0 && hidden(bounds)))
             continue;
         visible.push_back({r, lightsReaching(&bounds), 0, distanceTo(bounds)});
     }

@@ -92,6 +92,10 @@ bool GLDevice::drawPrimitive(int type, int start, int count) {
     glBindVertexArray(stream->vao);
     execute(streamCommands, primitiveMode(type), false);
     glBindVertexArray(0);
+    // A whole closed box drawn opaque (the level comes after the opaque objects) hides the level
+    // behind it.
+    if (type == 4 && start == 0 && vertices * 32 == stream->bytes && stream->box && !alphaBlend)
+        frontEnd.addOccluder(stream->bounds, world);
     return true;
 }
 

@@ -51,6 +51,8 @@ void GLVertexBuffer::unlock() {
     glBufferData(GL_ARRAY_BUFFER, bytes, staging.data(), GL_STATIC_DRAW);
     bounds = vertexBounds(reinterpret_cast<const float*>(staging.data()),
                           static_cast<size_t>(bytes) / 32);
+    box =
+        closedBox(reinterpret_cast<const float*>(staging.data()), static_cast<size_t>(bytes) / 32);
     std::vector<unsigned char>().swap(staging);
 }
 
@@ -115,6 +117,7 @@ bool GLDevice::clear(unsigned colour, float depth) {
     // The back buffer keeps its size: a larger or smaller window shows it stretched.
     glViewport(0, 0, w, h);
     frontEnd.setViewport(w, h);
+    frontEnd.clearOccluders();
     const Colour c = argbColour(colour);
     glClearColor(c.r, c.g, c.b, c.a);
     glClearDepth(depth);

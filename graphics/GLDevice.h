@@ -45,7 +45,8 @@ public:
     int bytes = 0;
     unsigned generation = 0;
     std::vector<unsigned char> staging;
-    Bounds bounds; // of the vertices, before the world transform
+    Bounds bounds;    // of the vertices, before the world transform
+    bool box = false; // a closed box (closedBox), drawn whole it may hide the level behind it
 
     void* lock() override;
     void unlock() override;
@@ -255,6 +256,7 @@ public:
     }
     bool lightEnable(int index, bool on) override { return frontEnd.lightEnable(index, on); }
     void setLightCulling(bool on) override { frontEnd.setLightCulling(on); }
+    void setOcclusionCulling(bool on) override { frontEnd.setOcclusionCulling(on); }
     void setVertexFormat(unsigned) override {}
     iVertexBuffer* createVertexBuffer(int bytes) override;
     void setStreamSource(iVertexBuffer* buffer, int) override {

@@ -198,6 +198,10 @@ public:
     // its box; off, by every enabled light, each pixel taking what reaches it: slower, and the
     // picture the selection must give.
     virtual void setLightCulling(bool on) = 0;
+    // On (the default), the parts of the level wholly behind a closed box drawn opaque before it
+    // in the frame are left out; off, the depth test alone hides them: the picture must be the
+    // same.
+    virtual void setOcclusionCulling(bool on) = 0;
     virtual void setVertexFormat(unsigned format) = 0;
     virtual iVertexBuffer* createVertexBuffer(int bytes) = 0;
     virtual void setStreamSource(iVertexBuffer* buffer, int stride) = 0;

@@ -221,3 +221,107 @@ TEST(FrontEnd, LevelIsMergedByMaterialAndLightsNearestFirstWithTheFlashlightApar
     f.planLevel(ranges, indices, Matrix(1), 2, plan);
     EXPECT_EQ(first.size(), plan.commands.size());
 }
+
+// ---------------------------------------------------------------------------------------------
+// A box as a triangle list of 32-byte vertices: each face two triangles meeting on a diagonal.
+std::vector<float> boxVertices(Vector low, Vector high, bool consistent = true) {
+    std::vector<float> v;
+    auto put = [&](int bits) {
+        v.insert(v.end(), {bits & 1 ? high.x : low.x, bits & 2 ? high.y : low.y,
+                           bits & 4 ? high.z : low.z, 0, 0, 0, 0, 0});
+    };
+    for (int axis = 0; axis < 3; ++axis)
+        for (int side = 0; side < 2; ++side) {
+            const int a = 1 << ((axis + 1) % 3), b = 1 << ((axis + 2) % 3), s = side << axis;
+            // Opposite faces go round in opposite directions: all wound alike about the box.
+            const int q[4] = {s, s | a, s | a | b, s | b};
+            const bool turn = side == 1 || !consistent;
+            for (int i : {0, 1, 2, 0, 2, 3})
+                put(q[turn ? (4 - i) % 4 : i]);
+        }
+    return v;
+}
+
+TEST(FrontEnd, OnlyAClosedBoxIsTakenForOne) {
+    const std::vector<float> whole = boxVertices({-40, -25, -0.5f}, {40, 25, 0.5f});
+    EXPECT_TRUE(closedBox(whole.data(), 36));
+    struct Case {
+        const char* what;
+        std::vector<float> vertices;
+        size_t count;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"a triangle short", whole, 35});
+    std::vector<float> twice = whole;
+    for (size_t i = 0; i < 24; ++i) // the first face's first half twice
+        twice[24 + i] = whole[i];
+    cases.push_back({"one half of a face twice", twice, 36});
+    std::vector<float> side = whole;
+    for (size_t i = 0; i < 8; ++i) // the second half (q0, q2, q3) becomes (q0, q1, q3)
+        side[32 + i] = whole[8 + i];
+    cases.push_back({"a face's halves meeting on a side", side, 36});
+    std::vector<float> off = whole;
+    off[8] = 0; // a corner moved into the face
+    cases.push_back({"a vertex off the corners", off, 36});
+    cases.push_back({"a flat box", boxVertices({-40, -25, 0}, {40, 25, 0}), 36});
+    cases.push_back({"faces wound both ways about it",
+                     boxVertices({-40, -25, -0.5f}, {40, 25, 0.5f}, false), 36});
+    for (const Case& c : cases)
+        EXPECT_FALSE(closedBox(c.vertices.data(), c.count)) << c.what;
+}
+
+TEST(FrontEnd, ALevelPartWhollyBehindABoardIsLeftOut) {
+    FrontEnd f = frontEnd(false);
+    const Bounds board = box(-40, -25, -0.5f, 40, 25, 0.5f);
+    auto at = [](float z) { return Matrix(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, z, 1); };
+    ASSERT_TRUE(f.addOccluder(board, at(40)));
+    const struct {
+        const char* what;
+        Bounds part;
+        bool hidden;
+    } parts[] = {
+        {"far behind, in its shadow", box(-10, -10, 200, 10, 10, 210), true},
+        {"behind, beside its shadow", box(-300, -10, 200, -280, 10, 210), false},
+        {"behind, half in its shadow", box(-250, -10, 200, -150, 10, 210), false},
+        {"before it", box(-10, -10, 20, 10, 10, 30), false},
+        {"through it", box(-10, -10, 39, 10, 10, 60), false},
+    };
+    for (const auto& p : parts)
+        EXPECT_EQ(p.hidden, f.hidden(p.part)) << p.what;
+
+    // Turned a quarter about y, as the game turns its views, the same board.
+    f.clearOccluders();
+    EXPECT_FALSE(f.hidden(parts[0].part)) << "an occluder of an earlier frame";
+    const Matrix turned(0, 0, 1, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 40, 1);
+    ASSERT_TRUE(f.addOccluder(box(-0.5f, -25, -40, 0.5f, 25, 40), turned));
+    for (const auto& p : parts)
+        EXPECT_EQ(p.hidden, f.hidden(p.part)) << p.what << ", turned";
+
+    // Boxes that cannot serve.
+    f.clearOccluders();
+    EXPECT_FALSE(f.addOccluder(board, at(0))) << "the eye within it";
+    EXPECT_FALSE(f.addOccluder(board, at(0.8f))) << "partly before the near plane";
+    EXPECT_FALSE(f.addOccluder(box(-40, -25, 0, 40, 25, 0), at(40))) << "flat";
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(f.addOccluder(board, at(40.0f + static_cast<float>(i))));
+    EXPECT_FALSE(f.addOccluder(board, at(50))) << "a fifth";
+
+    // In the level's plan: the hidden part is not drawn; without occlusion culling it is.
+    std::vector<MeshRange> ranges(2);
+    ranges[0].count = ranges[1].count = 3;
+    ranges[1].first = 3;
+    ranges[0].bounds = parts[0].part;
+    ranges[1].bounds = parts[3].part;
+    const std::vector<unsigned> indices{0, 1, 2, 3, 4, 5};
+    LevelPlan plan;
+    plan.reserve(ranges.size(), indices.size());
+    f.planLevel(ranges, indices, Matrix(1), 1, plan);
+    EXPECT_EQ(std::vector<unsigned>({3, 4, 5}),
+              std::vector<unsigned>(plan.frameIndices.begin(),
+                                    plan.frameIndices.begin() + plan.frameCount));
+    FrontEnd all = frontEnd(false);
+    all.setOcclusionCulling(false);
+    EXPECT_FALSE(all.addOccluder(board, at(40)));
+    all.planLevel(ranges, indices, Matrix(1), 1, plan);
+    EXPECT_EQ(6, plan.frameCount);
+}

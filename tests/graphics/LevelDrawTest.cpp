@@ -259,4 +259,71 @@ TEST_F(LevelDrawTest, AllAtOnceLooksExactlyLikeSubsetBySubset) {
     }
 }
 
+// A board brought up before the wall: the wall's parts wholly behind it are left out before they
+// reach the rasteriser, and the picture is the one the depth test alone gives, the wall showing
+// on either side of the board.
+TEST_F(LevelDrawTest, PartsWhollyBehindABoardAreLeftOutWithTheSamePicture) {
+    device->setAmbient(0xFF909090u);
+    device->setTransform(TRANSFORM_PROJECTION, projection());
+    device->setTransform(TRANSFORM_VIEW, lookFrom({0, 0, 0}, {0, 0, 1}));
+    // 130 x 130 and 1 deep, 100 ahead: it covers the wall's middle cells (a quarter of their
+    // size at that distance), not those at the sides.
+    iVertexBuffer* board = device->createVertexBuffer(36 * 32);
+    ASSERT_NE(board, nullptr);
+    auto* out = static_cast<float*>(board->lock());
+    const float low[3] = {-65, -65, 100}, high[3] = {65, 65, 101};
+    // Each face two triangles meeting on a diagonal, opposite faces going round in opposite
+    // directions: all wound alike about the box.
+    int n = 0;
+    for (int axis = 0; axis < 3; ++axis)
+        for (int side = 0; side < 2; ++side) {
+            const int a = 1 << ((axis + 1) % 3), b = 1 << ((axis + 2) % 3), s = side << axis;
+            const int q[4] = {s, s | a, s | a | b, s | b};
+            for (int i : {0, 1, 2, 0, 2, 3}) {
+                float* v = out + 8 * n++;
+                const int corner = q[side == 1 ? (4 - i) % 4 : i];
+                for (int k = 0; k < 3; ++k)
+                    v[k] = corner & (1 << k) ? high[k] : low[k];
+                v[3] = v[4] = 0;
+                v[5] = -1;
+                v[6] = v[7] = 0;
+            }
+        }
+    board->unlock();
+    DeviceMaterial looks[2], white;
+    iSurface* textures[2] = {nullptr, stripes};
+    for (unsigned i = 0; i < 2; ++i) {
+        looks[i] = mesh->material(i).material;
+        looks[i].ambient = looks[i].diffuse;
+    }
+    white.ambient = white.diffuse = {1, 1, 1, 1};
+    auto shot = [&](bool occlusion) {
+        device->setOcclusionCulling(occlusion);
+        device->setCullMode(CULL_CCW);
+        device->clear(0xFF202020u, 1.0f);
+        device->beginScene();
+        device->setTransform(TRANSFORM_WORLD, Matrix(1));
+        device->setMaterial(white);
+        device->setTexture(0, nullptr);
+        device->setStreamSource(board, 32);
+        EXPECT_TRUE(device->drawPrimitive(4, 0, 12));
+        mesh->drawAll(looks, textures, 2);
+        device->endScene();
+        std::vector<unsigned char> pixels(static_cast<size_t>(W) * H * 4);
+        EXPECT_TRUE(ReadFrame(device, pixels.data(), W, H));
+        device->present();
+        return pixels;
+    };
+    const std::vector<unsigned char> leftOut = shot(true), depthTested = shot(false);
+    int differing = 0, wall = 0;
+    for (size_t i = 0; i < leftOut.size(); i += 4) {
+        differing += leftOut[i] != depthTested[i] || leftOut[i + 1] != depthTested[i + 1] ||
+                     leftOut[i + 2] != depthTested[i + 2];
+        wall += leftOut[i] != leftOut[static_cast<size_t>(W / 2 + H / 2 * W) * 4];
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(wall, W * H / 10) << "the wall does not show beside the board";
+    board->Delete();
+}
+
 } // namespace
