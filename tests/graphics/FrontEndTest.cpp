@@ -4,6 +4,8 @@
 #include "graphics/DrawList.h"
 #include "graphics/ScreenStrips.h"
 
+#include "BoxVertices.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -223,25 +225,6 @@ TEST(FrontEnd, LevelIsMergedByMaterialAndLightsNearestFirstWithTheFlashlightApar
 }
 
 // ---------------------------------------------------------------------------------------------
-// A box as a triangle list of 32-byte vertices: each face two triangles meeting on a diagonal.
-std::vector<float> boxVertices(Vector low, Vector high, bool consistent = true) {
-    std::vector<float> v;
-    auto put = [&](int bits) {
-        v.insert(v.end(), {bits & 1 ? high.x : low.x, bits & 2 ? high.y : low.y,
-                           bits & 4 ? high.z : low.z, 0, 0, 0, 0, 0});
-    };
-    for (int axis = 0; axis < 3; ++axis)
-        for (int side = 0; side < 2; ++side) {
-            const int a = 1 << ((axis + 1) % 3), b = 1 << ((axis + 2) % 3), s = side << axis;
-            // Opposite faces go round in opposite directions: all wound alike about the box.
-            const int q[4] = {s, s | a, s | a | b, s | b};
-            const bool turn = side == 1 || !consistent;
-            for (int i : {0, 1, 2, 0, 2, 3})
-                put(q[turn ? (4 - i) % 4 : i]);
-        }
-    return v;
-}
-
 TEST(FrontEnd, OnlyAClosedBoxIsTakenForOne) {
     const std::vector<float> whole = boxVertices({-40, -25, -0.5f}, {40, 25, 0.5f});
     EXPECT_TRUE(closedBox(whole.data(), 36));

@@ -5,10 +5,13 @@
 #include "graphics/FrameCapture.h"
 #include "graphics/Platform.h"
 
+#include "BoxVertices.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -270,25 +273,8 @@ TEST_F(LevelDrawTest, PartsWhollyBehindABoardAreLeftOutWithTheSamePicture) {
     // size at that distance), not those at the sides.
     iVertexBuffer* board = device->createVertexBuffer(36 * 32);
     ASSERT_NE(board, nullptr);
-    auto* out = static_cast<float*>(board->lock());
-    const float low[3] = {-65, -65, 100}, high[3] = {65, 65, 101};
-    // Each face two triangles meeting on a diagonal, opposite faces going round in opposite
-    // directions: all wound alike about the box.
-    int n = 0;
-    for (int axis = 0; axis < 3; ++axis)
-        for (int side = 0; side < 2; ++side) {
-            const int a = 1 << ((axis + 1) % 3), b = 1 << ((axis + 2) % 3), s = side << axis;
-            const int q[4] = {s, s | a, s | a | b, s | b};
-            for (int i : {0, 1, 2, 0, 2, 3}) {
-                float* v = out + 8 * n++;
-                const int corner = q[side == 1 ? (4 - i) % 4 : i];
-                for (int k = 0; k < 3; ++k)
-                    v[k] = corner & (1 << k) ? high[k] : low[k];
-                v[3] = v[4] = 0;
-                v[5] = -1;
-                v[6] = v[7] = 0;
-            }
-        }
+    const std::vector<float> vertices = boxVertices({-65, -65, 100}, {65, 65, 101});
+    std::copy(vertices.begin(), vertices.end(), static_cast<float*>(board->lock()));
     board->unlock();
     DeviceMaterial looks[2], white;
     iSurface* textures[2] = {nullptr, stripes};
