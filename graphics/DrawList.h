@@ -71,7 +71,9 @@ public:
     bool getLight(int index, DeviceLightRecord& light) const;
     const DeviceLightRecord& light(int index) const { return lights[index]; }
     bool lightEnable(int index, bool on);
+    bool lightEnabled(int index) const { return lightOn[index]; }
     void setLightCulling(bool on) { lightCulling = on; }
+    bool cullsLights() const { return lightCulling; }
     // A closed box drawn opaque before the level (a board, a plate brought up before the player):
     // a part of the level wholly in its shadow, as seen from the eye, cannot be seen, and is left
     // out rather than shaded by nothing but the depth test. Kept until the next clear. False when
@@ -80,6 +82,7 @@ public:
     bool addOccluder(const Bounds& box, const Matrix& world);
     void clearOccluders() { occluderCount = 0; }
     void setOcclusionCulling(bool on) { occlusionCulling = on; }
+    bool cullsOccluded() const { return occlusionCulling; }
     // True when an occluder hides every point of the world box.
     bool hidden(const Bounds& bounds) const;
     void setView(const Matrix& m);

@@ -11,6 +11,7 @@ bool ReadFrame(iGraphicsDevice* device, unsigned char* rgba, int width, int heig
     auto* gl = dynamic_cast<GLDevice*>(device);
     if (!gl || !rgba || width <= 0 || height <= 0)
         return false;
+    gl->settleScene();
     if (gl->openBatch)
         gl->openBatch->flush();
     glFinish();

@@ -85,6 +85,27 @@ bool GLDevice::drawPrimitive(int type, int start, int count) {
     const int vertices = verticesFor(type, count);
     if (start < 0 || (start + vertices) * 32 > stream->bytes)
         return false;
+    if (recording) {
+        SceneDraw d = stateNow();
+        d.kind = SceneDraw::Kind::Stream;
+        d.stream = stream;
+        d.type = type;
+        d.start = start;
+        d.count = count;
+        sceneDraws.push_back(d);
+        keyDraw(d);
+        return true;
+    }
+    return runPrimitive(type, start, count);
+}
+
+bool GLDevice::runPrimitive(int type, int start, int count) {
+    if (!stream || stream->generation != generation || count <= 0 || !ready())
+        return false;
+    const int vertices = verticesFor(type, count);
+    if (start < 0 || (start + vertices) * 32 > stream->bytes)
+        return false;
+    beforeImmediateDraw();
     streamCommands.clear();
     frontEnd.planStream(stream->bounds.transformed(world), start, vertices, streamCommands);
     if (streamCommands.empty())
@@ -100,8 +121,15 @@ bool GLDevice::drawPrimitive(int type, int start, int count) {
 }
 
 void GLMesh::drawSubset(unsigned i) {
+    if (i >= ranges.size() || generation != liveGeneration || device->recordSubset(this, i))
+        return;
+    runSubset(i);
+}
+
+void GLMesh::runSubset(unsigned i) {
     if (i >= ranges.size() || generation != liveGeneration)
         return;
+    device->beforeImmediateDraw();
     // The level is drawn with the world transform in force, as the device draws a subset.
     subsetCommands.clear();
     device->plans().planSubset(ranges[i], device->worldTransform(), subsetCommands);
@@ -111,8 +139,16 @@ void GLMesh::drawSubset(unsigned i) {
 }
 
 void GLMesh::drawAll(const DeviceMaterial* looks, iSurface* const* textures, unsigned count) {
+    if (generation != liveGeneration || indices.empty() ||
+        device->recordAll(this, looks, textures, count))
+        return;
+    runAll(looks, textures, count);
+}
+
+void GLMesh::runAll(const DeviceMaterial* looks, iSurface* const* textures, unsigned count) {
     if (generation != liveGeneration || indices.empty())
         return;
+    device->beforeImmediateDraw();
     device->plans().planLevel(allRanges, indices, device->worldTransform(), count, plan);
     if (plan.frameCount == 0)
         return;

@@ -47,6 +47,8 @@ void* GLVertexBuffer::lock() {
 void GLVertexBuffer::unlock() {
     if (staging.empty() || generation != liveGeneration)
         return;
+    settleLiveScene();
+    stamp = newContentStamp();
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
     glBufferData(GL_ARRAY_BUFFER, bytes, staging.data(), GL_STATIC_DRAW);
     bounds = vertexBounds(reinterpret_cast<const float*>(staging.data()),
@@ -57,6 +59,7 @@ void GLVertexBuffer::unlock() {
 }
 
 void GLVertexBuffer::Delete() {
+    settleLiveScene();
     if (generation == liveGeneration) {
         glDeleteVertexArrays(1, &vao);
         glDeleteBuffers(1, &vbo);
@@ -68,6 +71,7 @@ void GLVertexBuffer::Delete() {
 GLDevice::GLDevice(SDL_Window* window_, SDL_GLContext context_, const PresentSettings& settings_)
     : window(window_), context(context_), settings(settings_), generation(nextGeneration++) {
     liveGeneration = generation;
+    registerLiveDevice(this, true);
     SceneProgram* unlit = programFor(0, 0, 0, {});
     if (!unlit)
         return;
@@ -98,6 +102,9 @@ GLDevice::GLDevice(SDL_Window* window_, SDL_GLContext context_, const PresentSet
 }
 
 GLDevice::~GLDevice() {
+    registerLiveDevice(this, false);
+    glDeleteFramebuffers(1, &cacheFramebuffer);
+    glDeleteTextures(1, &cacheTexture);
     fontFaces.clear();
     for (SceneProgram* p : programs) {
         if (p)
@@ -112,12 +119,26 @@ GLDevice::~GLDevice() {
 }
 
 bool GLDevice::clear(unsigned colour, float depth) {
+    // A second clear in a frame: what was recorded before it is drawn first, as it would have been.
+    settleScene(false);
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window, &w, &h);
     // The back buffer keeps its size: a larger or smaller window shows it stretched.
     glViewport(0, 0, w, h);
     frontEnd.setViewport(w, h);
     frontEnd.clearOccluders();
+    // The clear starts the scene: recorded with the draws after it, unless reuse is off.
+    depthStale = false;
+    if (sceneReuse && ready()) {
+        recording = true;
+        clearColour = colour;
+        clearDepth = depth;
+        sceneDraws.clear();
+        sceneLooks.clear();
+        sceneTextures.clear();
+        sceneKey.clear();
+        return true;
+    }
     const Colour c = argbColour(colour);
     glClearColor(c.r, c.g, c.b, c.a);
     glClearDepth(depth);
@@ -137,9 +158,11 @@ void GLDevice::setTransform(int kind, const Matrix& m) {
         world = m;
         break;
     case TRANSFORM_VIEW:
+        settleScene(false);
         frontEnd.setView(m);
         break;
     case TRANSFORM_PROJECTION:
+        settleScene(false);
         frontEnd.setProjection(m);
         break;
     default:
@@ -156,6 +179,7 @@ void GLDevice::setAlphaBlend(bool on) {
 }
 
 void GLDevice::setDither(bool on) {
+    settleScene(false);
     if (on)
         glEnable(GL_DITHER);
     else

@@ -25,6 +25,14 @@ Colour argbColour(unsigned c);
 GLuint compileProgram(const char* vertexSource, const char* fragmentSource);
 // The 32-byte vertex: position, normal, texture coordinates.
 void vertexLayout();
+// A new stamp for contents just made (a picture, a buffer's vertices, a mesh): a recorded draw
+// names the contents it drew by it, as an address can be reused after a Delete.
+unsigned long long newContentStamp();
+// Before a picture, buffer or mesh changes or goes, the live device draws the scene it recorded
+// over it.
+void settleLiveScene();
+class GLDevice;
+void registerLiveDevice(GLDevice* device, bool live);
 
 class GLDevice;
 
@@ -33,6 +41,7 @@ public:
     GLuint name = 0;
     int w = 0, h = 0;
     unsigned generation = 0;
+    unsigned long long stamp = 0;
 
     int width() const override { return w; }
     int height() const override { return h; }
@@ -44,6 +53,7 @@ public:
     GLuint vao = 0, vbo = 0;
     int bytes = 0;
     unsigned generation = 0;
+    unsigned long long stamp = 0;
     std::vector<unsigned char> staging;
     Bounds bounds;    // of the vertices, before the world transform
     bool box = false; // a closed box (closedBox), drawn whole it may hide the level behind it
@@ -146,6 +156,7 @@ public:
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLuint frameVao = 0, frameIbo = 0; // the same vertices, indices in this frame's order
     unsigned generation = 0;
+    unsigned long long stamp = 0;
     std::vector<Material> materials;
     std::vector<std::string> files;
     std::vector<std::vector<MeshRange>> ranges; // per material, one range per part of the level
@@ -161,6 +172,9 @@ public:
     void drawSubset(unsigned i) override;
     void drawAll(const DeviceMaterial* looks, iSurface* const* textures, unsigned count) override;
     void Delete() override;
+    // What drawSubset and drawAll do on the device when the draw is not recorded.
+    void runSubset(unsigned i);
+    void runAll(const DeviceMaterial* looks, iSurface* const* textures, unsigned count);
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -204,6 +218,46 @@ class GLDevice final : public iGraphicsDevice {
     int selected[DEVICE_LIGHTS] = {};
     std::vector<DrawCommand> streamCommands; // reused by every stream draw
 
+    // The frame's scene as recorded: each draw with the device state it reads. The frame's
+    // state (view, lights, viewport, clear) cannot change while draws are recorded: a change
+    // draws them first.
+    struct SceneDraw {
+        enum class Kind { Stream, Subset, All } kind = Kind::Stream;
+        Matrix world{1};
+        DeviceMaterial material;
+        GLSurface* texture = nullptr;
+        int minFilter = 0, magFilter = 0, cull = CULL_CCW;
+        unsigned ambient = 0;
+        bool specular = false, blend = false;
+        GLVertexBuffer* stream = nullptr;
+        int type = 0, start = 0, count = 0;
+        GLMesh* mesh = nullptr;
+        unsigned subset = 0; // the subset drawn, or how many materials of the whole mesh
+        size_t looks = 0;    // the whole mesh's first material in sceneLooks and sceneTextures
+    };
+    bool sceneReuse = true;
+    bool recording = false;
+    bool depthStale =
+        false; // the picture came from the cache: the depth buffer is not this frame's
+    unsigned clearColour = 0;
+    float clearDepth = 1;
+    std::vector<SceneDraw> sceneDraws;
+    std::vector<DeviceMaterial> sceneLooks;
+    std::vector<iSurface*> sceneTextures;
+    // The recorded scene in bytes (every draw's state and contents, then the frame's state), and
+    // the last frame's; the cache holds the picture of lastKey when cacheHolds.
+    std::vector<unsigned char> sceneKey, lastKey;
+    GLuint cacheTexture = 0, cacheFramebuffer = 0;
+    int cacheWidth = 0, cacheHeight = 0;
+    bool cacheHolds = false;
+    unsigned reusedScenes = 0;
+    void keyDraw(const SceneDraw& d);
+    void keyFrame();
+    SceneDraw stateNow() const;
+    void replayScene();
+    bool cacheScene(int width, int height);
+    void showCachedScene();
+
     // One face per typeface and size, shared by every font asking for it and kept for the
     // device's life: fonts made earlier point at theirs.
     std::vector<std::unique_ptr<FontFace>> fontFaces;
@@ -215,18 +269,34 @@ public:
     GLDevice(SDL_Window* window_, SDL_GLContext context_, const PresentSettings& settings_);
     ~GLDevice() override;
     bool ready() const { return program != 0; }
+    // The recorded scene is drawn (or shown from the cache when it is the last frame's): at the
+    // end of the scene, or early, and then never reused, when what it drew over changes.
+    void settleScene(bool reusable = true);
+    // True when the draw was recorded for the end of the scene instead of drawn now.
+    bool recordSubset(GLMesh* mesh, unsigned i);
+    bool recordAll(GLMesh* mesh, const DeviceMaterial* looks, iSurface* const* textures,
+                   unsigned count);
+    bool runPrimitive(int type, int start, int count);
+    // Every draw made now rather than recorded: after a picture from the cache it needs a depth
+    // buffer of its own.
+    void beforeImmediateDraw();
     GLDevice(const GLDevice&) = delete;
     GLDevice& operator=(const GLDevice&) = delete;
 
     int testCooperativeLevel() override { return DEVICE_FINE; }
     bool reset(const PresentSettings& s) override {
+        settleScene(false);
         settings = s;
         return true;
     }
     bool clear(unsigned colour, float depth) override;
     bool beginScene() override;
-    bool endScene() override { return true; }
+    bool endScene() override {
+        settleScene();
+        return true;
+    }
     bool present() override {
+        settleScene();
         SDL_GL_SwapWindow(window);
         return true;
     }
@@ -239,7 +309,10 @@ public:
     void setAlphaBlend(bool on) override;
     void setSpecular(bool on) override { specular = on; }
     void setDither(bool on) override;
-    void setBlendSourceAlpha() override { glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); }
+    void setBlendSourceAlpha() override {
+        settleScene(false);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
     bool setMaxAnisotropy(int stage, int value) override;
     void setMinFilter(int stage, int filter) override;
     void setMagFilter(int stage, int filter) override;
@@ -249,14 +322,31 @@ public:
         return surface && static_cast<const GLSurface*>(surface)->generation == generation;
     }
     bool setLight(int index, const DeviceLightRecord& light) override {
+        settleScene(false);
         return frontEnd.setLight(index, light);
     }
     bool getLight(int index, DeviceLightRecord& light) const override {
         return frontEnd.getLight(index, light);
     }
-    bool lightEnable(int index, bool on) override { return frontEnd.lightEnable(index, on); }
-    void setLightCulling(bool on) override { frontEnd.setLightCulling(on); }
-    void setOcclusionCulling(bool on) override { frontEnd.setOcclusionCulling(on); }
+    bool lightEnable(int index, bool on) override {
+        settleScene(false);
+        return frontEnd.lightEnable(index, on);
+    }
+    void setLightCulling(bool on) override {
+        settleScene(false);
+        frontEnd.setLightCulling(on);
+    }
+    void setOcclusionCulling(bool on) override {
+        settleScene(false);
+        frontEnd.setOcclusionCulling(on);
+    }
+    void setSceneReuse(bool on) override {
+        settleScene(false);
+        sceneReuse = on;
+        lastKey.clear();
+        cacheHolds = false;
+    }
+    unsigned scenesReused() const override { return reusedScenes; }
     void setVertexFormat(unsigned) override {}
     iVertexBuffer* createVertexBuffer(int bytes) override;
     void setStreamSource(iVertexBuffer* buffer, int) override {

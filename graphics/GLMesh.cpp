@@ -14,6 +14,7 @@ constexpr float MESH_CELL = 250.0f;
 } // namespace
 
 void GLMesh::Delete() {
+    settleLiveScene();
     if (generation == liveGeneration) {
         const GLuint arrays[] = {vao, frameVao};
         const GLuint buffers[] = {vbo, ibo, frameIbo};
@@ -30,6 +31,7 @@ iMesh* GLDevice::loadMesh(const char* path, char* message, int n) {
     auto* mesh = new GLMesh();
     mesh->device = this;
     mesh->generation = generation;
+    mesh->stamp = newContentStamp();
     const unsigned materials = static_cast<unsigned>(level.materials.size());
     mesh->materials.resize(materials);
     mesh->files.resize(materials);

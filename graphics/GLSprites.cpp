@@ -184,6 +184,8 @@ void GLSpriteBatch::Delete() {
 bool GLSpriteBatch::begin() {
     if (open || generation != liveGeneration)
         return false;
+    // The scene is under the sprites: drawn (or shown again) before them.
+    device->settleScene();
     open = true;
     device->openBatch = this;
     vertices.clear();

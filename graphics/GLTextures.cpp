@@ -16,12 +16,14 @@ constexpr int MAX_TEXTURE_SIDE = 4096;
 } // namespace
 
 void GLSurface::Delete() {
+    settleLiveScene();
     if (generation == liveGeneration && name)
         glDeleteTextures(1, &name);
     delete this;
 }
 
 bool GLDevice::setMaxAnisotropy(int stage, int value) {
+    settleScene(false);
     if (stage < 0 || stage >= MAX_STAGES)
         return false;
     if (value > 1 && !anisotropyAvailable)
@@ -110,6 +112,7 @@ iSurface* GLDevice::createTexture(const char* path, int width, int height, unsig
     s->w = tw;
     s->h = th;
     s->generation = generation;
+    s->stamp = newContentStamp();
     glGenTextures(1, &s->name);
     glBindTexture(GL_TEXTURE_2D, s->name);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tw, th, 0, GL_RGBA, GL_UNSIGNED_BYTE, data);

@@ -1101,11 +1101,23 @@ TEST_F(DisplayTest, SteadyFramesAllocateNothing) {
         drawText(font, text);
         display->endDrawFrame();
     };
-    oneFrame();
-    oneFrame();
-    const long before = allocations.load();
-    for (int i = 0; i < 5; ++i)
+    // Frames of an unchanged scene are drawn twice, then shown again from the last picture;
+    // both ways, and drawing every frame, are warmed up before counting (twice: the driver makes
+    // a last copy program on the second round).
+    iGraphicsDevice* const device = display->getDevice();
+    auto round = [&](int frames) {
+        for (int i = 0; i < frames; ++i)
+            oneFrame();
+        device->setSceneReuse(false);
         oneFrame();
+        device->setSceneReuse(true);
+    };
+    round(3);
+    round(3);
+    const long before = allocations.load();
+    const unsigned reusedBefore = device->scenesReused();
+    round(5);
+    EXPECT_EQ(device->scenesReused(), reusedBefore + 3);
     EXPECT_EQ(allocations.load() - before, 0);
     font->Delete();
     background->Delete();

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -309,6 +310,126 @@ TEST_F(LevelDrawTest, PartsWhollyBehindABoardAreLeftOutWithTheSamePicture) {
     }
     EXPECT_EQ(differing, 0);
     EXPECT_GT(wall, W * H / 10) << "the wall does not show beside the board";
+    board->Delete();
+}
+
+// A scene drawn twice the same is shown a third time from the last picture of it, pixel for
+// pixel; any change to what it draws (the view, a light, a transform, a material, a picture, a
+// buffer's vertices, the clear) draws it anew, giving the picture drawing it anew gives.
+TEST_F(LevelDrawTest, AnUnchangedSceneIsShownAgainAndAnyChangeDrawsItAnew) {
+    device->setAmbient(0xFF303030u);
+    device->setTransform(TRANSFORM_PROJECTION, projection());
+    // From far enough that the clear colour shows above and below the wall.
+    device->setTransform(TRANSFORM_VIEW, lookFrom({0, 0, -400}, {0, 0, 1}));
+    ASSERT_TRUE(device->setLight(0, point({-150, 120, 330}, {0.9f, 0.9f, 0.8f, 1})));
+    ASSERT_TRUE(device->lightEnable(0, true));
+    iVertexBuffer* board = device->createVertexBuffer(36 * 32);
+    ASSERT_NE(board, nullptr);
+    auto fillBoard = [&](float size) {
+        const std::vector<float> v = boxVertices({-size, -size, 100}, {size, size, 101});
+        std::copy(v.begin(), v.end(), static_cast<float*>(board->lock()));
+        board->unlock();
+    };
+    fillBoard(40);
+    // Another picture: the stripes in other colours.
+    std::vector<unsigned char> bmp(8 * 8 * 3);
+    for (size_t i = 0; i < bmp.size(); ++i)
+        bmp[i] = static_cast<unsigned char>(i % 3 == 0 ? 230 : (i / 6) % 2 ? 20 : 120);
+    ASSERT_TRUE(stbi_write_bmp("other.bmp", 8, 8, 3, bmp.data()));
+    char message[256] = {};
+    iSurface* other = device->createTexture("other.bmp", 0, 0, 0, message, sizeof message);
+    ASSERT_NE(other, nullptr) << message;
+    DeviceMaterial looks[2];
+    iSurface* textures[2] = {nullptr, stripes};
+    for (unsigned i = 0; i < 2; ++i) {
+        looks[i] = mesh->material(i).material;
+        looks[i].ambient = looks[i].diffuse;
+    }
+    DeviceMaterial boardLook;
+    boardLook.ambient = boardLook.diffuse = {1, 1, 1, 1};
+    Matrix boardAt(1);
+    iSurface* boardPicture = stripes;
+    unsigned clearColour = 0xFF202020u;
+    auto shot = [&]() {
+        device->setCullMode(CULL_CCW);
+        device->clear(clearColour, 1.0f);
+        device->beginScene();
+        device->setTransform(TRANSFORM_WORLD, boardAt);
+        device->setMaterial(boardLook);
+        device->setTexture(0, boardPicture);
+        device->setStreamSource(board, 32);
+        EXPECT_TRUE(device->drawPrimitive(4, 0, 12));
+        device->setTransform(TRANSFORM_WORLD, Matrix(1));
+        mesh->drawAll(looks, textures, 2);
+        device->setTexture(0, nullptr);
+        device->endScene();
+        std::vector<unsigned char> pixels(static_cast<size_t>(W) * H * 4);
+        EXPECT_TRUE(ReadFrame(device, pixels.data(), W, H));
+        device->present();
+        return pixels;
+    };
+    auto drawnAnew = [&]() {
+        device->setSceneReuse(false);
+        const std::vector<unsigned char> pixels = shot();
+        device->setSceneReuse(true);
+        return pixels;
+    };
+    auto differing = [](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+        int count = 0;
+        for (size_t i = 0; i < a.size(); i += 4)
+            count += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
+        return count;
+    };
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const DeviceLightRecord moved = point({150, -150, 330}, {0.9f, 0.9f, 0.8f, 1});
+    const Change changes[] = {
+        {"nothing", [] {}},
+        {"the view turned",
+         [&] {
+             device->setTransform(TRANSFORM_VIEW, lookFrom({0, 0, -400}, {0.05f, 0, 1}));
+         }},
+        {"a light moved", [&] { device->setLight(0, moved); }},
+        {"a light switched off", [&] { device->lightEnable(0, false); }},
+        {"the board moved", [&] { boardAt.m[3][0] = 30; }},
+        {"the board's material",
+         [&] {
+             boardLook.diffuse = boardLook.ambient = {1, 0.3f, 0.3f, 1};
+         }},
+        {"the board's picture", [&] { boardPicture = other; }},
+        {"the board's vertices", [&] { fillBoard(60); }},
+        {"a material of the level",
+         [&] {
+             looks[0].diffuse = looks[0].ambient = {0.2f, 0.8f, 0.9f, 1};
+         }},
+        {"the clear colour", [&] { clearColour = 0xFF402010u; }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        // Shown twice the same, then the third frame reused.
+        shot();
+        shot();
+        unsigned reused = device->scenesReused();
+        const std::vector<unsigned char> kept = shot();
+        EXPECT_EQ(device->scenesReused(), reused + 1);
+        EXPECT_EQ(differing(kept, drawnAnew()), 0);
+        // The change comes on the frame after a reused one.
+        shot();
+        shot();
+        c.apply();
+        reused = device->scenesReused();
+        const std::vector<unsigned char> changed = shot();
+        const bool same = std::string(c.name) == "nothing";
+        EXPECT_EQ(device->scenesReused(), reused + (same ? 1 : 0));
+        const std::vector<unsigned char> reference = drawnAnew();
+        EXPECT_EQ(differing(changed, reference), 0);
+        if (!same) {
+            EXPECT_GT(differing(changed, kept), 100) << "the change does not show";
+        }
+    }
+    other->Delete();
     board->Delete();
 }
 

@@ -325,7 +325,10 @@ int main(int argc, char** argv) {
     fill.reserve(static_cast<size_t>(fillBlock * fillBlocks));
     // The game's lights are given up and taken back as when the game loses and regains the
     // focus; the display then sets its projection and states again.
+    // The reference frames are drawn anew every frame, as the game draws a scene that changes:
+    // the same quad frame after frame would otherwise be shown again from the last picture.
     auto measureFill = [&]() {
+        device->setSceneReuse(false);
         lighting->suspend();
         std::vector<double> block;
         for (int i = 0; i < fillBlock; ++i) {
@@ -339,6 +342,7 @@ int main(int argc, char** argv) {
         fillBlockMedians.push_back(block[block.size() / 2]);
         display->restore();
         lighting->update();
+        device->setSceneReuse(true);
     };
     measureFill(); // the warm-up follows
 
@@ -351,6 +355,7 @@ int main(int argc, char** argv) {
     const unsigned long c0 = cAllocations, x0 = cxxAllocations, mc0 = mainCAllocations,
                         mx0 = mainCxxAllocations;
     tracing = traceFile >= 0;
+    const unsigned walkReusedBefore = device->scenesReused();
     const double cpu0 = processCpu();
     for (int i = 0; i < frames; ++i) {
         if (shots && i % 100 == 0) {
@@ -363,6 +368,7 @@ int main(int argc, char** argv) {
         game.push_back(ms(Clock::now() - a));
     }
     tracing = false;
+    const unsigned walkReused = device->scenesReused() - walkReusedBefore;
     const double n = frames > 0 ? frames : 1;
     const double cpuPerFrame = (processCpu() - cpu0) / n;
     const double cPerFrame = static_cast<double>(cAllocations - c0) / n;
@@ -393,11 +399,19 @@ int main(int argc, char** argv) {
         gameFrame(t += 5);
     };
     const int scenarioFrames = argument(argc, argv, "--scenario-frames", 400);
+    // Each view is measured as the game runs it (a frame whose scene did not change shows the
+    // last picture of it again), then with every frame drawn anew: what a frame in which
+    // something changed costs.
+    struct Measured {
+        std::vector<double> times, redrawn;
+        unsigned reused = 0;
+    };
     auto measure = [&](const char* name) {
         for (int i = 0; i < 40; ++i) // the new view's first frames make its programs
             gameFrame(t += 5);
-        std::vector<double> times;
-        times.reserve(static_cast<size_t>(scenarioFrames));
+        Measured m;
+        m.times.reserve(static_cast<size_t>(scenarioFrames));
+        const unsigned reusedBefore = device->scenesReused();
         for (int i = 0; i < scenarioFrames; ++i) {
             if (shots && i == scenarioFrames / 2) {
                 char path[512];
@@ -406,10 +420,24 @@ int main(int argc, char** argv) {
             }
             const Clock::time_point a = Clock::now();
             gameFrame(t += 5);
-            times.push_back(ms(Clock::now() - a));
+            m.times.push_back(ms(Clock::now() - a));
         }
+        m.reused = device->scenesReused() - reusedBefore;
+        device->setSceneReuse(false);
+        m.redrawn.reserve(static_cast<size_t>(scenarioFrames));
+        for (int i = 0; i < scenarioFrames; ++i) {
+            if (shots && i == scenarioFrames / 2) {
+                char path[512];
+                std::snprintf(path, sizeof path, "%s/%s-redrawn.png", shots, name);
+                SaveNextFrame(display, path);
+            }
+            const Clock::time_point a = Clock::now();
+            gameFrame(t += 5);
+            m.redrawn.push_back(ms(Clock::now() - a));
+        }
+        device->setSceneReuse(true);
         measureFill();
-        return times;
+        return m;
     };
     constexpr int ROTATE = 6, SELECT = 7, EXAMINE = 8, ANSWER_1 = 9, ANSWER_2 = 10, ANSWER_3 = 11;
     auto solvePuzzle = [&]() {
@@ -445,14 +473,14 @@ int main(int argc, char** argv) {
     turnTo(facePictures);
     press(EXAMINE);
     scenariosReached &= probe.isPanelShown() && probe.getRoom() == ZOMBIE_ROOM;
-    const std::vector<double> puzzle = measure("puzzle");
+    const Measured puzzle = measure("puzzle");
     solvePuzzle();
     press(EXAMINE);
     standAt(riddleSpot);
     turnTo(facePictures);
     press(EXAMINE);
     scenariosReached &= probe.isPanelShown() && probe.getRiddlePicture() != NO_PICTURE;
-    const std::vector<double> riddle = measure("riddle");
+    const Measured riddle = measure("riddle");
     press(ANSWER_2);
     press(ANSWER_1);
     press(ANSWER_3);
@@ -465,7 +493,7 @@ int main(int argc, char** argv) {
     turnTo({0, 0, 1});
     standAt(exitSpot);
     scenariosReached &= probe.hasEnded() && probe.getBoardPicture() == END;
-    const std::vector<double> ending = measure("ending");
+    const Measured ending = measure("ending");
     if (!scenariosReached)
         std::fprintf(stderr,
                      "bench: a scenario did not come up as the game shows it (rooms solved: %d "
@@ -480,6 +508,7 @@ int main(int argc, char** argv) {
             lights.push_back(l);
     }
 
+    device->setSceneReuse(false);
     // The bare frame.
     std::vector<double> bare;
     bare.reserve(static_cast<size_t>(reference));
@@ -583,20 +612,24 @@ int main(int argc, char** argv) {
     const Stats g = stats(game), b = stats(bound), z = stats(bare), f = stats(fill);
     const struct {
         const char* name;
-        Stats s;
-    } scenarios[] = {{"walk", g},
-                     {"puzzle", stats(puzzle)},
-                     {"riddle", stats(riddle)},
-                     {"ending", stats(ending)}};
+        Stats s, redrawn;
+        unsigned reused;
+    } scenarios[] = {{"walk", g, g, walkReused},
+                     {"puzzle", stats(puzzle.times), stats(puzzle.redrawn), puzzle.reused},
+                     {"riddle", stats(riddle.times), stats(riddle.redrawn), riddle.reused},
+                     {"ending", stats(ending.times), stats(ending.redrawn), ending.reused}};
+    auto fillRatio = [&](double v) { return f.median > 0 ? v / f.median : 0; };
     std::string scenarioJson;
     for (const auto& sc : scenarios) {
-        char part[256];
-        std::snprintf(part, sizeof part,
-                      "%s\"%s\":{\"median_ms\":%.3f,\"p95_ms\":%.3f,\"median_fill_ratio\":%.3f,"
-                      "\"p95_fill_ratio\":%.3f}",
-                      scenarioJson.empty() ? "" : ",", sc.name, sc.s.median, sc.s.p95,
-                      f.median > 0 ? sc.s.median / f.median : 0,
-                      f.median > 0 ? sc.s.p95 / f.median : 0);
+        char part[512];
+        std::snprintf(
+            part, sizeof part,
+            "%s\"%s\":{\"median_ms\":%.3f,\"p95_ms\":%.3f,\"median_fill_ratio\":%.3f,"
+            "\"p95_fill_ratio\":%.3f,\"frames_reused\":%u,\"redrawn\":{\"median_ms\":%.3f,"
+            "\"p95_ms\":%.3f,\"median_fill_ratio\":%.3f,\"p95_fill_ratio\":%.3f}}",
+            scenarioJson.empty() ? "" : ",", sc.name, sc.s.median, sc.s.p95, fillRatio(sc.s.median),
+            fillRatio(sc.s.p95), sc.reused, sc.redrawn.median, sc.redrawn.p95,
+            fillRatio(sc.redrawn.median), fillRatio(sc.redrawn.p95));
         scenarioJson += part;
     }
     char load[64] = "";
@@ -612,7 +645,7 @@ int main(int argc, char** argv) {
         std::snprintf(part, sizeof part, "%s%.3f", blockText.empty() ? "" : ",", m);
         blockText += part;
     }
-    char line[2048];
+    char line[4096];
     std::snprintf(
         line, sizeof line,
         "{\"width\":%d,\"height\":%d,\"frames\":%d,\"game_median_ms\":%.3f,\"game_p95_ms\":%.3f,"
@@ -648,11 +681,16 @@ int main(int argc, char** argv) {
                 1000.0 / z.median);
     std::printf("%-28s %10.3f %10.3f %8.1f\n", "fill (quad, one picture)", f.median, f.p95,
                 1000.0 / f.median);
-    for (const auto& sc : scenarios)
-        std::printf("scenario %-19s %10.3f %10.3f %8.1f   / fill: median %.2f, p95 %.2f\n", sc.name,
-                    sc.s.median, sc.s.p95, 1000.0 / sc.s.median,
-                    f.median > 0 ? sc.s.median / f.median : 0,
-                    f.median > 0 ? sc.s.p95 / f.median : 0);
+    for (const auto& sc : scenarios) {
+        std::printf("scenario %-19s %10.3f %10.3f %8.1f   / fill: median %.2f, p95 %.2f; "
+                    "%u frames reused\n",
+                    sc.name, sc.s.median, sc.s.p95, 1000.0 / sc.s.median, fillRatio(sc.s.median),
+                    fillRatio(sc.s.p95), sc.reused);
+        std::printf("  drawn anew every frame     %10.3f %10.3f %8.1f   / fill: median %.2f, p95 "
+                    "%.2f\n",
+                    sc.redrawn.median, sc.redrawn.p95, 1000.0 / sc.redrawn.median,
+                    fillRatio(sc.redrawn.median), fillRatio(sc.redrawn.p95));
+    }
     std::printf("game frame CPU time, all threads: %.3f ms\n", cpuPerFrame);
     std::printf("game / bound: median %.2f, p95 %.2f   (%d lights, %dx%d)\n",
                 b.median > 0 ? g.median / b.median : 0, b.p95 > 0 ? g.p95 / b.p95 : 0, lightCount,
