@@ -125,6 +125,7 @@ void GLDevice::keyFrame() {
     append(k, clearColour);
     append(k, clearDepth);
     append(k, static_cast<bool>(glIsEnabled(GL_DITHER)));
+    append(k, maxAnisotropy);
 }
 
 bool GLDevice::recordSubset(GLMesh* mesh, unsigned i) {

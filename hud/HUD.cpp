@@ -17,7 +17,8 @@ iHUD* address = nullptr;
 
 // A panel text that changed within this long is drawn over the panel's picture each frame
 // rather than in it: the frame rate and the clock change every second, the position at every
-// step, and each would otherwise make the picture over again and again.
+// step, and each would otherwise make the picture over again and again. A new text is taken
+// into the picture at once.
 constexpr unsigned LIVE_MS = 2500;
 
 class HUD : public iHUD {
@@ -50,11 +51,16 @@ class HUD : public iHUD {
         for (int i = 0; i < MAX_TEXTS; ++i) {
             const iText* const text = i < texts.count() ? texts[i] : nullptr;
             const unsigned changes = text ? text->changes() : 0;
-            if (text != seenText[i] || changes != seenChanges[i]) {
-                seenText[i] = text;
-                seenChanges[i] = changes;
+            // A text new to the panel goes into its picture at once (most are set once and
+            // stay: the story, the keys); one that changes is drawn over it until it has stayed
+            // the same for LIVE_MS.
+            if (text != seenText[i]) {
+                changedAt[i] = lastUpdate - LIVE_MS;
+            } else if (changes != seenChanges[i]) {
                 changedAt[i] = lastUpdate;
             }
+            seenText[i] = text;
+            seenChanges[i] = changes;
         }
     }
     bool belongsInLayer(int i) const {
