@@ -99,12 +99,10 @@ bool GLDevice::drawPrimitive(int type, int start, int count) {
     return runPrimitive(type, start, count);
 }
 
+// A draw drawPrimitive has found sound (recorded draws are replayed within their frame, before
+// anything they name can change or go).
 bool GLDevice::runPrimitive(int type, int start, int count) {
-    if (!stream || stream->generation != generation || count <= 0 || !ready())
-        return false;
     const int vertices = verticesFor(type, count);
-    if (start < 0 || (start + vertices) * 32 > stream->bytes)
-        return false;
     beforeImmediateDraw();
     streamCommands.clear();
     frontEnd.planStream(stream->bounds.transformed(world), start, vertices, streamCommands);

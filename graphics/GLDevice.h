@@ -25,6 +25,9 @@ Colour argbColour(unsigned c);
 GLuint compileProgram(const char* vertexSource, const char* fragmentSource);
 // The 32-byte vertex: position, normal, texture coordinates.
 void vertexLayout();
+// A picture of the given size to draw into, behind its framebuffer, each made at first need;
+// false when the framebuffer is not complete. Leaves no texture or framebuffer bound.
+bool colourTarget(GLuint& texture, GLuint& framebuffer, int width, int height);
 // A new stamp for contents just made (a picture, a buffer's vertices, a mesh): a recorded draw
 // names the contents it drew by it, as an address can be reused after a Delete.
 unsigned long long newContentStamp();

@@ -246,19 +246,8 @@ bool GLDevice::cacheScene(int width, int height) {
     if (width <= 0 || height <= 0)
         return false;
     if (!cacheFramebuffer || cacheWidth != width || cacheHeight != height) {
-        if (!cacheTexture)
-            glGenTextures(1, &cacheTexture);
-        glBindTexture(GL_TEXTURE_2D, cacheTexture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     nullptr);
-        glBindTexture(GL_TEXTURE_2D, stageTexture[0] ? stageTexture[0]->name : 0);
-        if (!cacheFramebuffer)
-            glGenFramebuffers(1, &cacheFramebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, cacheFramebuffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, cacheTexture,
-                               0);
-        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        const bool complete = colourTarget(cacheTexture, cacheFramebuffer, width, height);
+        setTexture(0, stageTexture[0]);
         cacheWidth = complete ? width : 0;
         cacheHeight = complete ? height : 0;
         if (!complete)

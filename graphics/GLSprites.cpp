@@ -295,20 +295,7 @@ bool GLSpriteBatch::beginLayer(const PixelRect& rect) {
         return false;
     flush();
     if (!layerFramebuffer || layerWidth != w || layerHeight != h) {
-        if (!layerTexture)
-            glGenTextures(1, &layerTexture);
-        glBindTexture(GL_TEXTURE_2D, layerTexture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        if (!layerFramebuffer)
-            glGenFramebuffers(1, &layerFramebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, layerFramebuffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layerTexture,
-                               0);
-        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        if (!complete) {
+        if (!colourTarget(layerTexture, layerFramebuffer, w, h)) {
             layerWidth = layerHeight = 0;
             return false;
         }

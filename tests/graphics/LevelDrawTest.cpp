@@ -183,6 +183,11 @@ protected:
             }
         }
         device->setTexture(0, nullptr);
+        return endFrame();
+    }
+
+    // Ends the scene and gives the frame as read back before it is presented.
+    std::vector<unsigned char> endFrame() {
         device->endScene();
         std::vector<unsigned char> pixels(static_cast<size_t>(W) * H * 4);
         EXPECT_TRUE(ReadFrame(device, pixels.data(), W, H));
@@ -295,11 +300,7 @@ TEST_F(LevelDrawTest, PartsWhollyBehindABoardAreLeftOutWithTheSamePicture) {
         device->setStreamSource(board, 32);
         EXPECT_TRUE(device->drawPrimitive(4, 0, 12));
         mesh->drawAll(looks, textures, 2);
-        device->endScene();
-        std::vector<unsigned char> pixels(static_cast<size_t>(W) * H * 4);
-        EXPECT_TRUE(ReadFrame(device, pixels.data(), W, H));
-        device->present();
-        return pixels;
+        return endFrame();
     };
     const std::vector<unsigned char> leftOut = shot(true), depthTested = shot(false);
     int differing = 0, wall = 0;
@@ -362,11 +363,7 @@ TEST_F(LevelDrawTest, AnUnchangedSceneIsShownAgainAndAnyChangeDrawsItAnew) {
         device->setTransform(TRANSFORM_WORLD, Matrix(1));
         mesh->drawAll(looks, textures, 2);
         device->setTexture(0, nullptr);
-        device->endScene();
-        std::vector<unsigned char> pixels(static_cast<size_t>(W) * H * 4);
-        EXPECT_TRUE(ReadFrame(device, pixels.data(), W, H));
-        device->present();
-        return pixels;
+        return endFrame();
     };
     auto drawnAnew = [&]() {
         device->setSceneReuse(false);

@@ -406,35 +406,29 @@ int main(int argc, char** argv) {
         std::vector<double> times, redrawn;
         unsigned reused = 0;
     };
+    // Standing still, frame by frame; the middle frame saved as DIR/<name><suffix>.png.
+    auto standStill = [&](const char* name, const char* suffix, std::vector<double>& times) {
+        times.reserve(static_cast<size_t>(scenarioFrames));
+        for (int i = 0; i < scenarioFrames; ++i) {
+            if (shots && i == scenarioFrames / 2) {
+                char path[512];
+                std::snprintf(path, sizeof path, "%s/%s%s.png", shots, name, suffix);
+                SaveNextFrame(display, path);
+            }
+            const Clock::time_point a = Clock::now();
+            gameFrame(t += 5);
+            times.push_back(ms(Clock::now() - a));
+        }
+    };
     auto measure = [&](const char* name) {
         for (int i = 0; i < 40; ++i) // the new view's first frames make its programs
             gameFrame(t += 5);
         Measured m;
-        m.times.reserve(static_cast<size_t>(scenarioFrames));
         const unsigned reusedBefore = device->scenesReused();
-        for (int i = 0; i < scenarioFrames; ++i) {
-            if (shots && i == scenarioFrames / 2) {
-                char path[512];
-                std::snprintf(path, sizeof path, "%s/%s.png", shots, name);
-                SaveNextFrame(display, path);
-            }
-            const Clock::time_point a = Clock::now();
-            gameFrame(t += 5);
-            m.times.push_back(ms(Clock::now() - a));
-        }
+        standStill(name, "", m.times);
         m.reused = device->scenesReused() - reusedBefore;
         device->setSceneReuse(false);
-        m.redrawn.reserve(static_cast<size_t>(scenarioFrames));
-        for (int i = 0; i < scenarioFrames; ++i) {
-            if (shots && i == scenarioFrames / 2) {
-                char path[512];
-                std::snprintf(path, sizeof path, "%s/%s-redrawn.png", shots, name);
-                SaveNextFrame(display, path);
-            }
-            const Clock::time_point a = Clock::now();
-            gameFrame(t += 5);
-            m.redrawn.push_back(ms(Clock::now() - a));
-        }
+        standStill(name, "-redrawn", m.redrawn);
         device->setSceneReuse(true);
         measureFill();
         return m;
