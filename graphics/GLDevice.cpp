@@ -196,6 +196,7 @@ void GLDevice::setAlphaBlend(bool on) {
 
 void GLDevice::setDither(bool on) {
     settleScene(false);
+    dither = on;
     if (on)
         glEnable(GL_DITHER);
     else

@@ -215,6 +215,7 @@ class GLDevice final : public iGraphicsDevice {
     DeviceMaterial material;
     unsigned ambientColour = 0;
     bool specular = false;
+    bool dither = true; // OpenGL's initial state
     int cullMode = CULL_CCW;
     bool alphaBlend = false;
     GLVertexBuffer* stream = nullptr;
@@ -255,7 +256,7 @@ class GLDevice final : public iGraphicsDevice {
     bool cacheHolds = false;
     unsigned reusedScenes = 0;
     void keyDraw(const SceneDraw& d);
-    void keyFrame();
+    void keyFrame(int width, int height);
     SceneDraw stateNow() const;
     void replayScene();
     bool cacheScene(int width, int height);

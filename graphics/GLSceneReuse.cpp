@@ -98,7 +98,7 @@ void GLDevice::keyDraw(const SceneDraw& d) {
         }
 }
 
-void GLDevice::keyFrame() {
+void GLDevice::keyFrame(int width, int height) {
     std::vector<unsigned char>& k = sceneKey;
     for (const auto& row : frontEnd.viewProjection().m)
         for (const float f : row)
@@ -118,13 +118,11 @@ void GLDevice::keyFrame() {
     }
     append(k, frontEnd.cullsLights());
     append(k, frontEnd.cullsOccluded());
-    int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window, &w, &h);
-    append(k, w);
-    append(k, h);
+    append(k, width);
+    append(k, height);
     append(k, clearColour);
     append(k, clearDepth);
-    append(k, static_cast<bool>(glIsEnabled(GL_DITHER)));
+    append(k, dither);
     append(k, maxAnisotropy);
 }
 
@@ -181,7 +179,7 @@ void GLDevice::settleScene(bool reusable) {
     recording = false;
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window, &w, &h);
-    keyFrame();
+    keyFrame(w, h);
     const bool same = reusable && sceneKey == lastKey;
     if (same && cacheHolds && cacheWidth == w && cacheHeight == h) {
         showCachedScene();
