@@ -43,6 +43,23 @@ struct MeshRange {
     unsigned material = 0;
 };
 
+// A flat convex face of the level, its three or four corners in order around it: drawn opaque,
+// it hides from the eye whatever lies wholly behind it, where the device draws it from the eye's
+// side.
+struct Wall {
+    Vector corner[4];
+    int corners = 3;
+    unsigned material = 0;
+};
+
+// The level's faces of at least minimumArea: each triangle, or the four-sided face that a
+// triangle and the next one make when they share an edge, lie in one plane, are wound alike and
+// are convex together (a square is stored as two such triangles). vertices: 32-byte vertices,
+// position first; indices: three to a triangle; materials: one to a triangle.
+std::vector<Wall> levelWalls(const std::vector<float>& vertices,
+                             const std::vector<unsigned>& indices,
+                             const std::vector<unsigned>& materials, float minimumArea);
+
 // The level as one frame draws it. Sized at load (reserve), so planning a frame allocates
 // nothing: the indices in the frame's order and the commands that draw them.
 struct LevelPlan {
@@ -62,6 +79,18 @@ struct LevelPlan {
     std::vector<unsigned> frameIndices; // the first frameCount are this frame's
     int frameCount = 0;
     std::vector<DrawCommand> commands;
+    // The level's walls (set at load), and those chosen this frame to leave out the parts they
+    // hide: each with the plane it lies in, its normal towards the eye.
+    std::vector<Wall> walls;
+    static constexpr size_t MOST_SCREENS = 8; // each part is tested against each of them
+    struct Screen {
+        Vector corner[4];
+        int corners;
+        Vector normal;
+        float offset; // the plane: dot(normal, p) == offset
+        float area;   // of its picture on the screen, in the -1..1 square's units
+    };
+    std::vector<Screen> screens;
     void reserve(size_t ranges, size_t indices);
 };
 
@@ -82,6 +111,8 @@ public:
     bool addOccluder(const Bounds& box, const Matrix& world);
     void clearOccluders() { occluderCount = 0; }
     void setOcclusionCulling(bool on) { occlusionCulling = on; }
+    // The faces the device draws (a CullMode): which walls of the level hide what is behind.
+    void setCullMode(int mode) { cullMode = mode; }
     bool cullsOccluded() const { return occlusionCulling; }
     // True when an occluder hides every point of the world box.
     bool hidden(const Bounds& bounds) const;
@@ -111,12 +142,16 @@ public:
     void planSubset(const std::vector<MeshRange>& ranges, const Matrix& world,
                     std::vector<DrawCommand>& out) const;
     // The level's ranges of materials below count that can be seen, nearest first, merged by
-    // material and lights, the flashlight's parts in its rectangle apart.
+    // material and lights, the flashlight's parts in its rectangle apart. With occlusion culling
+    // on, a part wholly hidden behind one of the plan's walls is left out.
     void planLevel(const std::vector<MeshRange>& ranges, const std::vector<unsigned>& indices,
                    const Matrix& world, unsigned count, LevelPlan& plan) const;
 
 private:
     bool reaches(const DeviceLightRecord& light, const Bounds& bounds) const;
+    // The walls that hide most of the screen this frame, into plan.screens.
+    void chooseWalls(const Matrix& world, unsigned count, LevelPlan& plan) const;
+    bool behindWall(const Bounds& bounds, const LevelPlan& plan) const;
     void refresh() const;
 
     DeviceLightRecord lights[DEVICE_LIGHTS];
@@ -134,6 +169,7 @@ private:
     Occluder occluders[MAX_OCCLUDERS];
     int occluderCount = 0;
     bool occlusionCulling = true;
+    int cullMode = CULL_NONE;
     Matrix view{1}, projection{1};
     int viewportWidth = 0, viewportHeight = 0;
     // Worked out from view and projection at first need after either changes.

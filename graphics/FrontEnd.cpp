@@ -130,6 +130,7 @@ void LevelPlan::reserve(size_t ranges, size_t indices) {
     // At most six commands a group (the flashlight's rectangle, four strips around it, the rest),
     // and at most one group a range.
     commands.reserve(ranges * 6);
+    screens.reserve(MOST_SCREENS);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -480,12 +481,16 @@ void FrontEnd::planLevel(const std::vector<MeshRange>& ranges, const std::vector
     // Each part of the level that can be seen, with the lights that reach it.
     std::vector<Visible>& visible = plan.visible;
     visible.clear();
+    plan.screens.clear();
+    if (occlusionCulling && !plan.walls.empty())
+        chooseWalls(world, count, plan);
     for (unsigned r = 0; r < ranges.size(); ++r) {
         const MeshRange& range = ranges[r];
         if (range.material >= count)
             continue;
         const Bounds bounds = range.bounds.transformed(world);
-        if (!mayBeSeen(bounds) || (occluderCount > 0 && hidden(bounds)))
+        if (!mayBeSeen(bounds) || (occluderCount > 0 && hidden(bounds)) ||
+            (!plan.screens.empty() && behindWall(bounds, plan)))
             continue;
         visible.push_back({r, lightsReaching(&bounds), 0, distanceTo(bounds)});
     }

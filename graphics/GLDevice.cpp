@@ -204,6 +204,7 @@ void GLDevice::setDither(bool on) {
 }
 
 void GLDevice::applyCull() {
+    frontEnd.setCullMode(cullMode);
     if (cullMode == CULL_NONE) {
         glDisable(GL_CULL_FACE);
     } else {

@@ -10,6 +10,8 @@ namespace {
 
 // Edge of the cubes the level is cut into for lighting, in world units.
 constexpr float MESH_CELL = 250.0f;
+// The least face that may hide parts of the level: a wall's stretch of some 50 by 50.
+constexpr float WALL_AREA = 2500.0f;
 
 } // namespace
 
@@ -110,6 +112,7 @@ iMesh* GLDevice::loadMesh(const char* path, char* message, int n) {
     for (const auto& list : mesh->ranges)
         mesh->allRanges.insert(mesh->allRanges.end(), list.begin(), list.end());
     mesh->plan.reserve(mesh->allRanges.size(), indices.size());
+    mesh->plan.walls = levelWalls(vertices, level.indices, level.triangleMaterials, WALL_AREA);
     mesh->uploadedIndices.resize(indices.size());
     size_t most = 0;
     for (const auto& list : mesh->ranges)
