@@ -77,9 +77,13 @@ class GLSpriteBatch final : public iSpriteBatch {
     static constexpr int MAX_QUADS = 2048;
     GLDevice* device;
     GLuint vao = 0, vbo = 0, ibo = 0, program = 0, sampler = 0;
+    // For regions drawn texel for pixel at whole pixels (glyphs, the layer): the same picture
+    // as filtering, for a quarter of the texture reads.
+    GLuint exactSampler = 0;
     GLint bufferSizeLocation = -1;
     std::vector<SpriteVertex> vertices;
     GLuint texture = 0;
+    bool exact = false;
     bool open = false;
     // The layer: a picture the size of the back buffer behind its own framebuffer. Within a
     // layer the colours are kept premultiplied by their alpha, so that the blended quads drawn
@@ -107,9 +111,10 @@ public:
 
     bool isOpen() const { return open; }
     void flush();
-    // A region of a texture onto a pixel rectangle, cut to the clip rectangle.
+    // A region of a texture onto a pixel rectangle, cut to the clip rectangle; exact: the
+    // rectangle has the region's size in texels and lies on whole pixels.
     void drawRegion(GLuint texture, float x0, float y0, float x1, float y1, float u0, float v0,
-                    float u1, float v1, unsigned colour, const PixelRect* clip);
+                    float u1, float v1, unsigned colour, const PixelRect* clip, bool exact = false);
 };
 
 // One typeface at one size with its glyphs in a texture, shared by every font of a device.
@@ -194,11 +199,12 @@ class GLDevice final : public iGraphicsDevice {
             range[DEVICE_LIGHTS], attenuation[DEVICE_LIGHTS], cone[DEVICE_LIGHTS];
     };
     struct ProgramFlags {
-        bool specularColour = false, falloff = false, steadyPoints = false, lightAmbient = false;
+        bool specularColour = false, falloff = false, steadyPoints = false, lightAmbient = false,
+             linearSpots = false;
     };
     // Programs by the lights a draw meets, made at first need and kept for the device's life.
     static constexpr int PROGRAM_KEYS =
-        (DEVICE_LIGHTS + 1) * (DEVICE_LIGHTS + 1) * (DEVICE_LIGHTS + 1) * 16;
+        (DEVICE_LIGHTS + 1) * (DEVICE_LIGHTS + 1) * (DEVICE_LIGHTS + 1) * 32;
     SceneProgram* programs[PROGRAM_KEYS] = {};
     SceneProgram* programFor(int points, int spots, int directionals, const ProgramFlags& flags);
     GLuint program = 0; // the one without lights, used for state outside draws

@@ -52,8 +52,8 @@ GLuint compileProgram(const char* vertexSource, const char* fragmentSource) {
 GLDevice::SceneProgram* GLDevice::programFor(int points, int spots, int directionals,
                                              const ProgramFlags& flags) {
     int key = (points * (DEVICE_LIGHTS + 1) + spots) * (DEVICE_LIGHTS + 1) + directionals;
-    for (const bool flag :
-         {flags.specularColour, flags.falloff, flags.steadyPoints, flags.lightAmbient})
+    for (const bool flag : {flags.specularColour, flags.falloff, flags.steadyPoints,
+                            flags.lightAmbient, flags.linearSpots})
         key = key * 2 + (flag ? 1 : 0);
     if (key < 0 || key >= PROGRAM_KEYS)
         return nullptr;
@@ -63,9 +63,10 @@ GLDevice::SceneProgram* GLDevice::programFor(int points, int spots, int directio
     std::snprintf(header, sizeof header,
                   "#version 330 core\n#define POINTS %d\n#define SPOTS %d\n#define DIRECTIONALS "
                   "%d\n#define SPECULAR %d\n#define FALLOFF %d\n#define STEADY_POINTS "
-                  "%d\n#define LIGHT_AMBIENT %d\n",
+                  "%d\n#define LIGHT_AMBIENT %d\n#define LINEAR_SPOTS %d\n",
                   points, spots, directionals, flags.specularColour ? 1 : 0, flags.falloff ? 1 : 0,
-                  flags.steadyPoints ? 1 : 0, flags.lightAmbient ? 1 : 0);
+                  flags.steadyPoints ? 1 : 0, flags.lightAmbient ? 1 : 0,
+                  flags.linearSpots ? 1 : 0);
     const std::string fragment = std::string(header) + SCENE_FRAGMENT_SHADER;
     const GLuint id = compileProgram(SCENE_VERTEX_SHADER, fragment.c_str());
     if (!id)
@@ -113,6 +114,11 @@ bool steady(const DeviceLightRecord& l) {
     return l.attenuation1 == 0 && l.attenuation2 == 0;
 }
 
+// A light whose strength falls as the inverse of the distance alone.
+bool linear(const DeviceLightRecord& l) {
+    return l.attenuation0 == 0 && l.attenuation1 > 0 && l.attenuation2 == 0;
+}
+
 } // namespace
 
 void GLDevice::prepareDraw(unsigned lightMask) {
@@ -120,6 +126,7 @@ void GLDevice::prepareDraw(unsigned lightMask) {
     int count = 0, byType[4] = {};
     ProgramFlags flags;
     flags.steadyPoints = true;
+    flags.linearSpots = true;
     auto coloured = [](const Colour& c) { return c.r > 0 || c.g > 0 || c.b > 0; };
     for (int type = LIGHT_POINT; type <= LIGHT_DIRECTIONAL; ++type)
         for (int i = 0; i < DEVICE_LIGHTS; ++i) {
@@ -131,10 +138,12 @@ void GLDevice::prepareDraw(unsigned lightMask) {
             flags.specularColour |= coloured(l.specular);
             flags.falloff |= type == LIGHT_SPOT && l.falloff != 1.0f;
             flags.steadyPoints &= type != LIGHT_POINT || steady(l);
+            flags.linearSpots &= type != LIGHT_SPOT || linear(l);
             flags.lightAmbient |= l.ambient.r != 0 || l.ambient.g != 0 || l.ambient.b != 0;
         }
     flags.specularColour &= specular;
     flags.steadyPoints &= byType[LIGHT_POINT] > 0;
+    flags.linearSpots &= byType[LIGHT_SPOT] > 0;
     SceneProgram* chosen =
         programFor(byType[LIGHT_POINT], byType[LIGHT_SPOT], byType[LIGHT_DIRECTIONAL], flags);
     if (!chosen)
@@ -177,7 +186,10 @@ void GLDevice::prepareDraw(unsigned lightMask) {
         const float s = length > 0 ? 1 / length : 0;
         glUniform3f(p.direction[n], l.direction.x * s, l.direction.y * s, l.direction.z * s);
         glUniform1f(p.range[n], l.range);
-        glUniform3f(p.attenuation[n], l.attenuation0, l.attenuation1, l.attenuation2);
+        if (l.type == LIGHT_SPOT && flags.linearSpots)
+            glUniform3f(p.attenuation[n], 1 / l.attenuation1, 0, 0);
+        else
+            glUniform3f(p.attenuation[n], l.attenuation0, l.attenuation1, l.attenuation2);
         const float inner = std::cos(l.theta / 2), outer = std::cos(l.phi / 2);
         glUniform3f(p.cone[n], outer, 1 / std::max(inner - outer, 1e-6f), l.falloff);
     }

@@ -32,8 +32,10 @@ void main() {
 // DIRECTIONALS, SPECULAR and FALLOFF, and two that spare work the lights do not need:
 // STEADY_POINTS (no point light fades with distance: its colours come already divided by its
 // constant attenuation, and only its range is tested, on the squared distance) and LIGHT_AMBIENT
-// (some light has an ambient colour). The spot's cone comes as cos(phi / 2) and the inverse of
-// cos(theta / 2) - cos(phi / 2), so that no pixel divides.
+// (some light has an ambient colour) and LINEAR_SPOTS (every spot fades as 1 / (a1 * distance),
+// the flashlight's way: its attenuation comes as 1 / a1 in x, and no pixel divides). The spot's
+// cone comes as cos(phi / 2) and the inverse of cos(theta / 2) - cos(phi / 2), so that no pixel
+// divides.
 constexpr const char* SCENE_FRAGMENT_SHADER = R"(
 const int LIGHT_COUNT = POINTS + SPOTS + DIRECTIONALS;
 const int ARRAY_SIZE = LIGHT_COUNT > 0 ? LIGHT_COUNT : 1;
@@ -103,7 +105,16 @@ void main() {
 #endif
     }
     for (int i = POINTS; i < POINTS + SPOTS; ++i) {
+#if LINEAR_SPOTS
+        vec3 d = lightPosition[i] - worldPosition;
+        float squared = max(dot(d, d), 1e-12);
+        float inverse = inversesqrt(squared);
+        l = d * inverse;
+        float range = lightRange[i];
+        float scale = squared > range * range ? 0.0 : inverse * lightAttenuation[i].x;
+#else
         float scale = reach(i, l);
+#endif
         vec3 cone = lightCone[i];
         float t = clamp((dot(-l, lightDirection[i]) - cone.x) * cone.y, 0.0, 1.0);
 #if FALLOFF

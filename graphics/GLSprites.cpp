@@ -161,6 +161,11 @@ GLSpriteBatch::GLSpriteBatch(GLDevice* device_) : device(device_) {
     glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenSamplers(1, &exactSampler);
+    glSamplerParameteri(exactSampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glSamplerParameteri(exactSampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glSamplerParameteri(exactSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(exactSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     device->restoreSceneState();
 }
 
@@ -173,6 +178,7 @@ void GLSpriteBatch::Delete() {
         glDeleteBuffers(1, &vbo);
         glDeleteBuffers(1, &ibo);
         glDeleteSamplers(1, &sampler);
+        glDeleteSamplers(1, &exactSampler);
         if (inLayer)
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glDeleteFramebuffers(1, &layerFramebuffer);
@@ -202,8 +208,8 @@ void GLSpriteBatch::draw(iSurface* surface, float x, float y, unsigned colour) {
 }
 
 void GLSpriteBatch::drawRegion(GLuint name, float x0, float y0, float x1, float y1, float u0,
-                               float v0, float u1, float v1, unsigned colour,
-                               const PixelRect* clip) {
+                               float v0, float u1, float v1, unsigned colour, const PixelRect* clip,
+                               bool exactly) {
     if (!open)
         return;
     if (clip) {
@@ -229,9 +235,10 @@ void GLSpriteBatch::drawRegion(GLuint name, float x0, float y0, float x1, float 
             y1 = cb;
         }
     }
-    if (name != texture || vertices.size() + 4 > vertices.capacity()) {
+    if (name != texture || exactly != exact || vertices.size() + 4 > vertices.capacity()) {
         flush();
         texture = name;
+        exact = exactly;
     }
     const unsigned char a = (colour >> 24) & 0xFF, r = (colour >> 16) & 0xFF,
                         g = (colour >> 8) & 0xFF, b = colour & 0xFF;
@@ -258,7 +265,7 @@ void GLSpriteBatch::flush() {
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glBindSampler(0, sampler);
+    glBindSampler(0, exact ? exactSampler : sampler);
     glBindVertexArray(vao);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
     // Orphan the old storage so a flush never waits for the previous one to be drawn.
@@ -338,7 +345,7 @@ bool GLSpriteBatch::drawLayer() {
     const float y0 = static_cast<float>(r.top), y1 = static_cast<float>(r.bottom);
     blend = Blend::Premultiplied;
     drawRegion(layerTexture, x0, y0, x1, y1, x0 / w, 1 - y0 / h, x1 / w, 1 - y1 / h, 0xFFFFFFFF,
-               nullptr);
+               nullptr, true);
     flush();
     blend = Blend::Straight;
     return true;
@@ -381,7 +388,7 @@ int GLFont::drawText(iSpriteBatch* batch, const wchar_t* text, const PixelRect& 
                 const float gx = static_cast<float>(x + g.offsetX), gy = static_cast<float>(y);
                 b->drawRegion(face->texture(), gx, gy, gx + static_cast<float>(g.width),
                               gy + static_cast<float>(g.height), g.u0, g.v0, g.u1, g.v1, colour,
-                              &rect);
+                              &rect, true);
             }
             x += g.advance;
         }

@@ -268,6 +268,51 @@ TEST_F(LevelDrawTest, AllAtOnceLooksExactlyLikeSubsetBySubset) {
     }
 }
 
+// A spot that fades with the distance alone, as the flashlight does, is shaded by a program
+// of its own; it must light the wall as the general one does (here chosen by a constant term
+// too small to matter).
+TEST_F(LevelDrawTest, ASpotFadingWithDistanceAloneLightsAsTheGeneralOne) {
+    device->setAmbient(0xFF202020u);
+    device->setTransform(TRANSFORM_PROJECTION, projection());
+    device->setTransform(TRANSFORM_VIEW, lookFrom({0, 0, 0}, {0, 0, 1}));
+    DeviceMaterial looks[2];
+    iSurface* textures[2] = {nullptr, stripes};
+    for (unsigned i = 0; i < 2; ++i) {
+        looks[i] = mesh->material(i).material;
+        looks[i].ambient = looks[i].diffuse;
+    }
+    auto shot = [&](float constant) {
+        DeviceLightRecord torch;
+        torch.type = LIGHT_SPOT;
+        torch.diffuse = {1, 1, 1, 1};
+        torch.position = {0, 0, 0};
+        torch.direction = {0.1f, -0.05f, 1};
+        // The cone's rim lies beyond the range on the wall: the range cuts the pool too.
+        torch.range = 425;
+        torch.attenuation0 = constant;
+        torch.attenuation1 = 0.005f;
+        torch.theta = 20 * 3.14159265f / 180;
+        torch.phi = 40 * 3.14159265f / 180;
+        torch.falloff = 1;
+        EXPECT_TRUE(device->setLight(0, torch));
+        EXPECT_TRUE(device->lightEnable(0, true));
+        device->clear(0xFF000000u, 1.0f);
+        device->beginScene();
+        device->setTransform(TRANSFORM_WORLD, Matrix(1));
+        mesh->drawAll(looks, textures, 2);
+        return endFrame();
+    };
+    const std::vector<unsigned char> own = shot(0), general = shot(1e-12f);
+    int differing = 0, lit = 0;
+    for (size_t i = 0; i < own.size(); i += 4) {
+        for (size_t c = 0; c < 3; ++c)
+            differing += std::abs(own[i + c] - general[i + c]) > 1;
+        lit += own[i] + own[i + 1] + own[i + 2] > 3 * 0x40;
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(lit, W * H / 20) << "the spot lights too little of the wall to compare";
+}
+
 // A board brought up before the wall: the wall's parts wholly behind it are left out before they
 // reach the rasteriser, and the picture is the one the depth test alone gives, the wall showing
 // on either side of the board.
