@@ -6,6 +6,7 @@
 #include "graphics/Platform.h"
 
 #include "BoxVertices.h"
+#include "Views.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -77,18 +78,8 @@ std::string levelText() {
     return x.str();
 }
 
-Matrix lookFrom(Vector eye, Vector heading) {
-    const Vector z = normal(heading);
-    const Vector xAxis = normal(cross({0, 1, 0}, z));
-    const Vector y = cross(z, xAxis);
-    return Matrix(xAxis.x, y.x, z.x, 0, xAxis.y, y.y, z.y, 0, xAxis.z, y.z, z.z, 0,
-                  -dot(xAxis, eye), -dot(y, eye), -dot(z, eye), 1);
-}
-
 Matrix projection() {
-    const float ys = 1.0f / std::tan(FIELD_OF_VIEW / 2), xs = ys * H / W;
-    const float zn = 1, zf = 2000, q = zf / (zf - zn);
-    return Matrix(xs, 0, 0, 0, 0, ys, 0, 0, 0, 0, q, 1, 0, 0, -q * zn, 0);
+    return perspective(FIELD_OF_VIEW, W, H, 1, 2000);
 }
 
 // Where a point of the wall lands for the camera at the origin looking along +z.
@@ -224,17 +215,10 @@ TEST_F(LevelDrawTest, AllAtOnceLooksExactlyLikeSubsetBySubset) {
         ASSERT_TRUE(device->lightEnable(i, i < 3));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DeviceLightRecord torch;
-        torch.type = LIGHT_SPOT;
-        torch.diffuse = torch.specular = {1, 1, 1, 1};
-        torch.position = c.torch;
-        torch.direction = c.heading;
-        torch.range = 1000;
-        torch.attenuation0 = 1;
-        torch.theta = 20 * 3.14159265f / 180;
-        torch.phi = 40 * 3.14159265f / 180;
-        torch.falloff = 1;
-        ASSERT_TRUE(device->setLight(3, torch));
+        DeviceLightRecord light = torch(c.torch, c.heading);
+        light.range = 1000;
+        light.attenuation0 = 1;
+        ASSERT_TRUE(device->setLight(3, light));
         ASSERT_TRUE(device->lightEnable(3, true));
         device->setTransform(TRANSFORM_VIEW, lookFrom(c.eye, c.heading));
         const std::vector<unsigned char> reference = frame(EVERY_LIGHT),
@@ -282,19 +266,12 @@ TEST_F(LevelDrawTest, ASpotFadingWithDistanceAloneLightsAsTheGeneralOne) {
         looks[i].ambient = looks[i].diffuse;
     }
     auto shot = [&](float constant) {
-        DeviceLightRecord torch;
-        torch.type = LIGHT_SPOT;
-        torch.diffuse = {1, 1, 1, 1};
-        torch.position = {0, 0, 0};
-        torch.direction = {0.1f, -0.05f, 1};
+        DeviceLightRecord light = torch({0, 0, 0}, {0.1f, -0.05f, 1});
         // The cone's rim lies beyond the range on the wall: the range cuts the pool too.
-        torch.range = 425;
-        torch.attenuation0 = constant;
-        torch.attenuation1 = 0.005f;
-        torch.theta = 20 * 3.14159265f / 180;
-        torch.phi = 40 * 3.14159265f / 180;
-        torch.falloff = 1;
-        EXPECT_TRUE(device->setLight(0, torch));
+        light.range = 425;
+        light.attenuation0 = constant;
+        light.attenuation1 = 0.005f;
+        EXPECT_TRUE(device->setLight(0, light));
         EXPECT_TRUE(device->lightEnable(0, true));
         device->clear(0xFF000000u, 1.0f);
         device->beginScene();

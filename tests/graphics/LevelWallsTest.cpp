@@ -5,6 +5,8 @@
 #include "graphics/FrameCapture.h"
 #include "graphics/Platform.h"
 
+#include "Views.h"
+
 #include <SDL.h>
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
@@ -20,20 +22,6 @@ namespace {
 
 constexpr int W = 640;
 constexpr int H = 400;
-
-Matrix lookFrom(Vector eye, Vector heading) {
-    const Vector z = normal(heading);
-    const Vector xAxis = normal(cross({0, 1, 0}, z));
-    const Vector y = cross(z, xAxis);
-    return Matrix(xAxis.x, y.x, z.x, 0, xAxis.y, y.y, z.y, 0, xAxis.z, y.z, z.z, 0,
-                  -dot(xAxis, eye), -dot(y, eye), -dot(z, eye), 1);
-}
-
-Matrix projection() {
-    const float ys = 1.0f / std::tan(0.45f), xs = ys * H / W;
-    const float zn = 1, zf = 3000, q = zf / (zf - zn);
-    return Matrix(xs, 0, 0, 0, 0, ys, 0, 0, 0, 0, q, 1, 0, 0, -q * zn, 0);
-}
 
 TEST(LevelWalls, PartsBehindTheWallsAreLeftOutWithTheSamePicture) {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
@@ -60,7 +48,7 @@ TEST(LevelWalls, PartsBehindTheWallsAreLeftOutWithTheSamePicture) {
     device->setSceneReuse(false);
     device->setAmbient(0xFFFFFFFFu);
     device->setCullMode(CULL_CCW);
-    device->setTransform(TRANSFORM_PROJECTION, projection());
+    device->setTransform(TRANSFORM_PROJECTION, perspective(0.9f, W, H, 1, 3000));
     GLuint query = 0;
     glGenQueries(1, &query);
     struct Frame {
