@@ -149,7 +149,8 @@ public:
 
 private:
     bool reaches(const DeviceLightRecord& light, const Bounds& bounds) const;
-    // The walls that hide most of the screen this frame, into plan.screens.
+    // The walls that hide most of the screen this frame, added to plan.screens, which planLevel
+    // empties first.
     void chooseWalls(const Matrix& world, unsigned count, LevelPlan& plan) const;
     bool behindWall(const Bounds& bounds, const LevelPlan& plan) const;
     void refresh() const;

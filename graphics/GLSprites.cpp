@@ -156,16 +156,15 @@ GLSpriteBatch::GLSpriteBatch(GLDevice* device_) : device(device_) {
                  static_cast<GLsizeiptr>(quadIndices.size() * sizeof(unsigned short)),
                  quadIndices.data(), GL_STATIC_DRAW);
     glBindVertexArray(0);
-    glGenSamplers(1, &sampler);
-    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glGenSamplers(1, &exactSampler);
-    glSamplerParameteri(exactSampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glSamplerParameteri(exactSampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glSamplerParameteri(exactSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glSamplerParameteri(exactSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    auto makeSampler = [](GLuint& name, GLint filter) {
+        glGenSamplers(1, &name);
+        glSamplerParameteri(name, GL_TEXTURE_MIN_FILTER, filter);
+        glSamplerParameteri(name, GL_TEXTURE_MAG_FILTER, filter);
+        glSamplerParameteri(name, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glSamplerParameteri(name, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    };
+    makeSampler(sampler, GL_LINEAR);
+    makeSampler(exactSampler, GL_NEAREST);
     device->restoreSceneState();
 }
 

@@ -18,13 +18,16 @@ Vector plus(const Vector& a, const Vector& b) {
     return {a.x + b.x, a.y + b.y, a.z + b.z};
 }
 
-// Twice the area of the face, along its winding's normal.
-Vector turning(const Wall& w) {
+// Twice the area of the face with these corners, along its winding's normal.
+Vector turning(const Vector* corner, int corners) {
     Vector sum;
-    for (int i = 1; i + 1 < w.corners; ++i)
-        sum =
-            plus(sum, cross(minus(w.corner[i], w.corner[0]), minus(w.corner[i + 1], w.corner[0])));
+    for (int i = 1; i + 1 < corners; ++i)
+        sum = plus(sum, cross(minus(corner[i], corner[0]), minus(corner[i + 1], corner[0])));
     return sum;
+}
+
+Vector turning(const Wall& w) {
+    return turning(w.corner, w.corners);
 }
 
 // A triangle and the next one as one convex face in one plane, wound as the first; false when
@@ -97,7 +100,6 @@ std::vector<Wall> levelWalls(const std::vector<float>& vertices,
 }
 
 void FrontEnd::chooseWalls(const Matrix& world, unsigned count, LevelPlan& plan) const {
-    plan.screens.clear();
     const Vector& e = eye();
     const float(*m)[4] = viewProjection().m;
     for (const Wall& wall : plan.walls) {
@@ -141,11 +143,7 @@ void FrontEnd::chooseWalls(const Matrix& world, unsigned count, LevelPlan& plan)
         }
         if (s.area < 1e-3f || high[0] < -1 || low[0] > 1 || high[1] < -1 || low[1] > 1)
             continue;
-        Wall placed;
-        placed.corners = s.corners;
-        for (int k = 0; k < s.corners; ++k)
-            placed.corner[k] = s.corner[k];
-        const Vector turn = turning(placed);
+        const Vector turn = turning(s.corner, s.corners);
         const float size = length(turn);
         if (!(size > 0))
             continue;
