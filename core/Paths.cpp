@@ -1,7 +1,9 @@
 #include "core/Paths.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -73,4 +75,16 @@ bool makeDirectories(const std::string& directory) {
     }
     struct stat status {};
     return stat(directory.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+int createFile(const std::string& path) {
+    return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+}
+
+bool syncFile(int descriptor) {
+    return fsync(descriptor) == 0;
+}
+
+bool replaceFile(const std::string& from, const std::string& to) {
+    return std::rename(from.c_str(), to.c_str()) == 0;
 }

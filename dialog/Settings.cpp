@@ -285,22 +285,20 @@ Settings loadSettings(const std::string& path, const iContext& context) {
 
 bool saveSettings(const std::string& path, const Settings& settings, const iContext& context) {
     const std::string text = settingsText(settings, context);
-    const size_t slash = path.rfind('/');
+    const size_t slash = path.find_last_of("/\\");
     const std::string temporary = path + ".new";
     std::wstring problem;
     if (slash != std::string::npos && slash > 0 && !makeDirectories(path.substr(0, slash))) {
         problem = L"cannot make its folder";
-    } else if (const int file =
-                   open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-               file < 0) {
+    } else if (const int file = createFile(temporary); file < 0) {
         problem = wide(std::strerror(errno));
     } else {
         // On the disk before the rename, so that a crash cannot leave an empty file in its place.
-        const bool written = writeAll(file, text) && fsync(file) == 0;
+        const bool written = writeAll(file, text) && syncFile(file);
         const int reason = errno;
         if (close(file) != 0 || !written)
             problem = wide(std::strerror(written ? errno : reason));
-        else if (std::rename(temporary.c_str(), path.c_str()) != 0)
+        else if (!replaceFile(temporary, path))
             problem = wide(std::strerror(errno));
         if (!problem.empty())
             std::remove(temporary.c_str());

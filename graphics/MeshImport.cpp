@@ -1,5 +1,7 @@
 #include "graphics/MeshImport.h"
 
+#include "graphics/LevelAnswer.h"
+
 #include <assimp/Importer.hpp>
 #include <assimp/material.h>
 #include <assimp/postprocess.h>
@@ -12,10 +14,12 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <poll.h>
+#include <sys/wait.h>
+#endif
 
 namespace {
 
@@ -269,6 +273,37 @@ bool parseAnswer(const std::vector<unsigned char>& answer, LevelData& level, std
     return true;
 }
 
+} // namespace
+
+void writeLevelAnswer(const char* path, int fd) {
+    answer(path, fd);
+}
+
+bool takeLevelAnswer(const std::vector<unsigned char>& answer, LevelData& level, char* message,
+                     int n) {
+    std::string reason;
+    if (!parseAnswer(answer, level, reason)) {
+        copyMessage(message, n, reason.c_str());
+        level = LevelData{};
+        return false;
+    }
+    const char* problem = nullptr;
+    if (!checkLevel(level, problem)) {
+        copyMessage(message, n, problem);
+        level = LevelData{};
+        return false;
+    }
+    return true;
+}
+
+size_t levelAnswerLimit() {
+    return MAX_ANSWER;
+}
+
+// Windows has no fork: its readLevel starts a reader program (graphics/MeshImportWindows.cpp).
+#ifndef _WIN32
+namespace {
+
 // Reads everything the child writes until it closes the pipe; false when the time runs out or
 // the answer grows beyond any level's size.
 bool readAll(int fd, std::vector<unsigned char>& answer, int seconds, bool& timedOut) {
@@ -300,6 +335,7 @@ bool readAll(int fd, std::vector<unsigned char>& answer, int seconds, bool& time
 }
 
 } // namespace
+#endif
 
 bool checkLevel(const LevelData& level, const char*& reason) {
     const size_t vertices = level.vertexCount();
@@ -331,6 +367,7 @@ bool checkLevel(const LevelData& level, const char*& reason) {
     return true;
 }
 
+#ifndef _WIN32
 bool readLevel(const char* path, LevelData& level, char* message, int n, int seconds) {
     level = LevelData{};
     struct stat info {};
@@ -379,22 +416,11 @@ bool readLevel(const char* path, LevelData& level, char* message, int n, int sec
         return false;
     }
     const bool exitedCleanly = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    std::string reason;
     if (!complete || !exitedCleanly) {
         copyMessage(message, n, "the file is damaged (its reader broke down on it)");
         level = LevelData{};
         return false;
     }
-    if (!parseAnswer(answer, level, reason)) {
-        copyMessage(message, n, reason.c_str());
-        level = LevelData{};
-        return false;
-    }
-    const char* problem = nullptr;
-    if (!checkLevel(level, problem)) {
-        copyMessage(message, n, problem);
-        level = LevelData{};
-        return false;
-    }
-    return true;
+    return takeLevelAnswer(answer, level, message, n);
 }
+#endif
