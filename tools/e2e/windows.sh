@@ -75,12 +75,17 @@ game=$!
 waitWindow '^Group Members' 120 || { fail "no dialog"; import -window root "$out/nodialog.png"; finish; }
 note "dialog up"
 import -window root "$out/dialog.png"
+# Without a window manager Wine leaves X's keyboard focus where it was: give it the window the
+# keys are meant for, as a player's click would.
+focusWindow() { xdotool search --onlyvisible --name "$1" windowfocus --sync >/dev/null 2>&1; }
+focusWindow '^Group Members'
 for i in $(seq 300); do dialogFocused && break; sleep 0.2; done
 dialogFocused || fail "the dialog never got the keyboard"
 goIntoGame 1
 position=$(restingPosition "$out" 60)
 note "position on the panel: ${position:-none}"
 [[ "$position" =~ ^-?[0-9]+\ -?[0-9]+$ ]] || fail "no position on the panel"
+focusWindow '^quorvel'
 quit 1
 
 # The background sound: a wave file the length of the play with more than silence in it.

@@ -16,7 +16,10 @@ add_compile_definitions(NOMINMAX WIN32_LEAN_AND_MEAN)
 # Only the libraries' own pkg-config files, never the build machine's.
 set(ENV{PKG_CONFIG_LIBDIR} "${prefix}/lib/pkgconfig:${prefix}/share/pkgconfig")
 set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
-pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+# libepoxy's pkg-config file asks for a gl package, which Windows (opengl32.dll) has none of.
+add_library(PkgConfig::EPOXY INTERFACE IMPORTED)
+set_target_properties(PkgConfig::EPOXY PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${prefix}/include
+    INTERFACE_LINK_LIBRARIES ${prefix}/lib/libepoxy.dll.a)
 pkg_check_modules(ASSIMP REQUIRED IMPORTED_TARGET assimp)
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)

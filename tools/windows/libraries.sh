@@ -4,7 +4,7 @@
 # and $toolchain; a change to this file builds the libraries anew.
 
 # The source packages, in build order (zlib's source gives minizip, which Assimp reads zips with;
-# zlib itself is MinGW's, from libz-mingw-w64-dev).
+# zlib itself is MinGW's zlib1.dll, from libz-mingw-w64).
 LIBRARY_SOURCES=(zlib freetype libsdl2 libsdl2-ttf openal-soft libsndfile assimp libepoxy imgui libstb)
 
 cmake_library() { # name source-folder cmake-options...
@@ -26,7 +26,7 @@ licence() { # name files...: the licence texts the zip carries for the library
 }
 
 build_zlib() {
-  # MinGW's zlib (static, into Assimp) and the minizip reader from the same source.
+  # The minizip reader from zlib's source, into Assimp; zlib itself is MinGW's.
   local s="$src/zlib/contrib/minizip" out="$work/minizip"
   mkdir -p "$out" "$prefix/include/minizip" "$prefix/lib/pkgconfig"
   for file in ioapi unzip iowin32; do
@@ -83,14 +83,26 @@ build_libsndfile() {
 }
 
 build_assimp() {
-  # The X importer alone; Debian's sources take utf8cpp (headers only) from the system.
+  # The X importer alone; Debian's sources take utf8cpp (headers only) from the system, and the
+  # patch that makes them take Draco (for glTF) from it too is taken back: the X importer has no use
+  # for it, and there is no Draco for Windows.
+  local draco="$src/assimp/debian/patches/use-system-libdraco.patch"
+  if [[ -f "$draco" ]] && grep -q 'find_package(draco' "$src/assimp/code/CMakeLists.txt"; then
+    patch -d "$src/assimp" -R -p1 -s <"$draco"
+  fi
+  # Debian's sources leave out the DLL's version resource, which the build names: a bare one in
+  # its place.
+  local resource="$src/assimp/code/res/assimp.rc"
+  if [[ ! -e "$resource" ]]; then
+    mkdir -p "$(dirname "$resource")"
+    printf '1 VERSIONINFO\nFILEVERSION 5,2,5,0\nPRODUCTVERSION 5,2,5,0\nBEGIN\nEND\n' >"$resource"
+  fi
   cmake_library assimp "$src/assimp" -DASSIMP_BUILD_ALL_IMPORTERS_BY_DEFAULT=OFF \
     -DASSIMP_BUILD_X_IMPORTER=ON -DASSIMP_NO_EXPORT=ON -DASSIMP_BUILD_ALL_EXPORTERS_BY_DEFAULT=OFF \
     -DASSIMP_BUILD_TESTS=OFF -DASSIMP_BUILD_ASSIMP_TOOLS=OFF -DASSIMP_BUILD_SAMPLES=OFF \
     -DASSIMP_BUILD_ZLIB=OFF -DASSIMP_WARNINGS_AS_ERRORS=OFF -DASSIMP_INSTALL_PDB=OFF \
-    -DASSIMP_BUILD_DRACO=OFF -DZLIB_LIBRARY=/usr/x86_64-w64-mingw32/lib/libz.a \
-    -DZLIB_INCLUDE_DIR=/usr/x86_64-w64-mingw32/include \
-    -DCMAKE_CXX_FLAGS="-isystem /usr/include/utf8cpp" &&
+    -DASSIMP_BUILD_DRACO=OFF -DCMAKE_CXX_FLAGS="-isystem /usr/include/utf8cpp" \
+    -DCMAKE_SHARED_LINKER_FLAGS="-s -L$prefix/lib" &&
     licence assimp "$src/assimp/LICENSE"
 }
 
