@@ -49,19 +49,24 @@ for dll in "$folder"/*.dll; do
     *epoxy*.dll) licensed+=(libepoxy) ;;
     libstdc++*.dll | libgcc*.dll) licensed+=(gcc-runtime) ;;
     libwinpthread*.dll) licensed+=(mingw-w64) ;;
+    zlib1.dll) licensed+=(zlib) ;;
     *) fail "no licence is known for $(basename "$dll")" ;;
     esac
 done
 for name in "${licensed[@]}"; do
     [ -n "$(ls "$folder/licences/$name" 2>/dev/null)" ] || fail "no licence of $name in licences/"
 done
-x86_64-w64-mingw32-objdump -p "$folder/quorvel.exe" | grep -q 'subsystem.*Windows GUI' ||
+x86_64-w64-mingw32-objdump -p "$folder/quorvel.exe" | grep -qi 'subsystem.*Windows GUI' ||
     fail "quorvel.exe is not a windowed program"
 x86_64-w64-mingw32-objdump -h "$folder/quorvel.exe" | grep -q '\.rsrc' ||
     fail "quorvel.exe carries no resources (icon, manifest)"
 
-# The mix to a wave file, through the configuration OpenAL Soft reads beside the exe.
+# Wine's desktop takes the display it first starts on: the private one.
+startDisplay "$out"
+WINEPREFIX=$WINEPREFIX wineserver -k 2>/dev/null
 "$wine" wineboot -i >/dev/null 2>&1
+
+# The mix to a wave file, through the configuration OpenAL Soft reads beside the exe.
 wav=$out/mix.wav
 rm -f "$wav"
 printf '[general]\r\ndrivers = wave\r\n[wave]\r\nfile = %s\r\n' "$(winepath -w "$wav" 2>/dev/null)" \
@@ -69,7 +74,6 @@ printf '[general]\r\ndrivers = wave\r\n[wave]\r\nfile = %s\r\n' "$(winepath -w "
 users=$WINEPREFIX/drive_c/users
 rm -rf "$users"/*/AppData/Local/quorvel "$users"/*/AppData/Roaming/quorvel
 
-startDisplay "$out"
 (cd "$folder" && exec "$wine" quorvel.exe) >"$out/game.out" 2>&1 &
 game=$!
 waitWindow '^Group Members' 120 || { fail "no dialog"; import -window root "$out/nodialog.png"; finish; }
