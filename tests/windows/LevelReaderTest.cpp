@@ -48,7 +48,7 @@ TEST(WindowsLevelReader, LevelsAreReadInTheReaderProgram) {
         if (c.loads) {
             EXPECT_TRUE(loaded) << message;
             EXPECT_EQ(level.triangleCount(), 1u);
-            EXPECT_EQ(level.vertexCount(), 3u);
+            ASSERT_EQ(level.vertexCount(), 3u);
             EXPECT_FLOAT_EQ(level.vertices[8 + 1], 1.0f) << "the second vertex's y";
         } else if (!loaded) {
             EXPECT_NE(std::string(message).find(c.reason), std::string::npos) << message;
