@@ -11,9 +11,14 @@
 #include <AL/alext.h>
 #include <AL/efx.h>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
 #include <optional>
 #include <sndfile.h>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -524,18 +529,32 @@ public:
     ~Loader() override { current->Release(); }
     Loader(const Loader&) = delete;
     Loader& operator=(const Loader&) = delete;
-    iSoundClip* load(const char* file) override;
+    iSoundClip* load(const char* file, std::string& reason) override;
 };
 
-iSoundClip* Loader::load(const char* file) {
-    if (!current->use())
+iSoundClip* Loader::load(const char* file, std::string& reason) {
+    if (!current->use()) {
+        reason = "the sound output is closed";
         return nullptr;
+    }
+    // The system's own words for a file that cannot be opened, as the other file reports give.
+    const int probe = open(file, O_RDONLY | O_CLOEXEC);
+    if (probe < 0) {
+        reason = std::strerror(errno);
+        return nullptr;
+    }
+    ::close(probe);
     SF_INFO info{};
     SNDFILE* f = sf_open(file, SFM_READ, &info);
-    if (!f)
+    if (!f) {
+        reason = sf_strerror(nullptr);
+        if (!reason.empty() && reason.back() == '.') // as the system's own reasons read
+            reason.pop_back();
         return nullptr;
+    }
     if (info.channels < 1 || info.channels > MAX_CHANNELS) {
         sf_close(f);
+        reason = "it has " + std::to_string(info.channels) + " channels";
         return nullptr;
     }
     std::vector<short> data;
@@ -564,8 +583,10 @@ iSoundClip* Loader::load(const char* file) {
     }
     const int rate = info.samplerate;
     sf_close(f);
-    if (data.empty())
+    if (data.empty()) {
+        reason = "it holds no sound";
         return nullptr;
+    }
     return new Clip(current, std::move(data), channels, rate);
 }
 

@@ -8,6 +8,8 @@
 // one back and destroys the object with the last.
 #include "core/Math.h"
 
+#include <string>
+
 class iSoundClip;
 
 // Where a clip plays: the shared ambient bus, or a 3-D voice of its own. Calls marked deferred take
@@ -59,8 +61,8 @@ class iSoundLoader {
 public:
     virtual void addRef() = 0;
     virtual void Release() = 0;
-    // null when the file is missing, unreadable or not a sound file.
-    virtual iSoundClip* load(const char* file) = 0;
+    // null when the file is missing, unreadable or not a sound file, and then reason says which.
+    virtual iSoundClip* load(const char* file, std::string& reason) = 0;
     virtual ~iSoundLoader() = default;
 };
 

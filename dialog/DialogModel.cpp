@@ -68,7 +68,7 @@ DialogModel dialogTemplate() {
     // the dialog opens, from the keys bound at that moment.
     for (const int y : KEY_HELP_TOPS)
         c.push_back(label(L"", 8, y, 200, 10));
-    c.push_back(label(L"Press F1 in the game to come back here.", 8, 275, 200, 10));
+    c.push_back(label(L"Press F1 in the game to come back here.", 8, RETURN_NOTICE_TOP, 200, 10));
     return dialog;
 }
 
@@ -95,8 +95,12 @@ const DialogControl* DialogModel::control(int id) const {
 }
 
 DialogControl* DialogModel::keyHelpLine(int line) {
+    return staticAt(KEY_HELP_TOPS[line]);
+}
+
+DialogControl* DialogModel::staticAt(int top) {
     for (DialogControl& control : controls)
-        if (control.kind == ControlKind::STATIC && control.y == KEY_HELP_TOPS[line])
+        if (control.kind == ControlKind::STATIC && control.y == top)
             return &control;
     return nullptr;
 }

@@ -50,6 +50,8 @@ constexpr int LIST_ERROR = -1; // what a list answers for an item that does not 
 // Where the notice lines that name the game's keys stand, top to bottom, in dialog units.
 constexpr int KEY_HELP_LINES = 4;
 constexpr int KEY_HELP_TOPS[KEY_HELP_LINES] = {230, 240, 250, 265};
+// The last notice line: how to come back to the dialog, or, during play, what Go does.
+constexpr int RETURN_NOTICE_TOP = 275;
 
 class DialogModel {
 public:
@@ -64,6 +66,8 @@ public:
     const DialogControl* control(int id) const;
     // Notice line 0 to KEY_HELP_LINES - 1.
     DialogControl* keyHelpLine(int line);
+    // The static text whose top is at y, or null.
+    DialogControl* staticAt(int y);
 
     // The drop-down lists, answering as the platform's list controls do: an index out of range
     // gives LIST_ERROR and changes nothing.

@@ -53,7 +53,7 @@ unsigned long dialogFramesDrawn() {
 
 bool DialogView::open() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-        return false;
+        return fail();
     videoStarted = true;
     previousWindow = SDL_GL_GetCurrentWindow();
     previousContext = SDL_GL_GetCurrentContext();
@@ -68,10 +68,8 @@ bool DialogView::open() {
         static_cast<int>(dialog.y * DIALOG_UNIT_Y), static_cast<int>(dialog.width * DIALOG_UNIT_X),
         static_cast<int>(dialog.height * DIALOG_UNIT_Y),
         SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALWAYS_ON_TOP);
-    if (!window) {
-        close();
-        return false;
-    }
+    if (!window)
+        return fail();
 
     // The context settings are shared with the game's display: ask for ours, then put theirs back.
     int major = 0, minor = 0, profile = 0;
@@ -85,10 +83,8 @@ bool DialogView::open() {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, major);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, minor);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, profile);
-    if (!glContext || SDL_GL_MakeCurrent(window, glContext) != 0) {
-        close();
-        return false;
-    }
+    if (!glContext || SDL_GL_MakeCurrent(window, glContext) != 0)
+        return fail();
 
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
@@ -117,8 +113,7 @@ bool DialogView::open() {
         ImGui_ImplSDL2_Shutdown();
         ImGui::DestroyContext();
         restoreHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, previousClickHint, hadClickHint);
-        close();
-        return false;
+        return fail();
     }
     imguiReady = true;
 
@@ -133,6 +128,13 @@ bool DialogView::open() {
     SDL_RaiseWindow(window);
     dialog.window = window;
     return true;
+}
+
+bool DialogView::fail() {
+    const char* const reason = SDL_GetError();
+    failureText = fromUtf8(reason && reason[0] ? reason : "no reason given");
+    close();
+    return false;
 }
 
 void DialogView::close() {

@@ -29,7 +29,10 @@ class DialogView {
     bool hadQuitHint = false;
     std::string previousClickHint;
     bool hadClickHint = false;
+    std::wstring failureText;
 
+    // Closes what was opened and keeps the library's reason; false.
+    bool fail();
     void handle(const SDL_Event& event);
     void route(const SDL_Event& event);
     void draw();
@@ -42,6 +45,8 @@ public:
 
     // Opens the window and its context; false when there is no display for it.
     bool open();
+    // Why open() failed, as the library says it.
+    const std::wstring& failure() const { return failureText; }
     // The display list takes the focus, as the first tab stop does when a dialog opens.
     void focusFirst() { input.focusFirst(); }
     // The modal loop: until the dialog ends, its own events reach the dialog and everything else

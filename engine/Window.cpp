@@ -129,10 +129,9 @@ public:
             postEngineMessage(MESSAGE_ACTIVATE, 1);
     }
 
-    void messageBox(const wchar_t* text) override {
-        if (hwnd)
-            showErrorBox(hwnd, L"Error", text);
-    }
+    // Without a window (before the first, or when none could be made) the box stands alone: a
+    // failure is never only in the log.
+    void messageBox(const wchar_t* text) override { showErrorBox(hwnd, L"Error", text); }
 
     void release() override {
         if (!hwnd)

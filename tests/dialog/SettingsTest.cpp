@@ -125,12 +125,14 @@ TEST_F(SettingsTest, TheTextKeepsEveryKindOfValue) {
     for (int s = 0; s < SOUND_COUNT; ++s)
         kept.soundFiles.emplace_back(L"sound " + std::to_wstring(s) + L" ü.wav");
     kept.captions = false;
+    kept.otherLines = {"volume = 11", "a newer line"};
     const std::string text = settingsText(kept, *context);
     EXPECT_NE(text.find("\nbinding 1 = =\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\ncaptions = no\n"), std::string::npos) << text;
 
+    std::vector<SettingsProblem> problems;
     std::wstring problem;
-    const std::optional<Settings> read = readSettings(text, *context, problem);
+    const std::optional<Settings> read = readSettings(text, *context, problems, problem);
     ASSERT_TRUE(read) << narrow(problem.c_str());
     ASSERT_TRUE(read->display);
     EXPECT_EQ(read->display->display, kept.display->display);
@@ -143,66 +145,137 @@ TEST_F(SettingsTest, TheTextKeepsEveryKindOfValue) {
     EXPECT_EQ(read->bindings, kept.bindings);
     EXPECT_EQ(read->soundFiles, kept.soundFiles);
     EXPECT_EQ(read->captions, std::optional<bool>(false));
+    EXPECT_EQ(read->otherLines, kept.otherLines);
+    EXPECT_EQ(problems.size(), 2u) << "the lines this game does not know are named";
 
     // A file from before the captions leaves them at their default.
     kept.captions.reset();
     const std::optional<Settings> older =
-        readSettings(settingsText(kept, *context), *context, problem);
+        readSettings(settingsText(kept, *context), *context, problems, problem);
     ASSERT_TRUE(older) << narrow(problem.c_str());
     EXPECT_FALSE(older->captions);
 }
 
-TEST_F(SettingsTest, DamagedOrForeignTextsAreRefusedWithTheReason) {
-    const std::string header = "quorvel settings 1\n";
-    const struct {
-        std::string text;
-        std::string reason;
-    } cases[] = {
-        {"", "not a quorvel settings file"},
-        {"\x89PNG\r\n\x1a\n", "not a quorvel settings file"},
-        {"quorvel settings 2\nbinding 0 = W\n", "not a quorvel settings file"},
-        {header + "binding 0 W\n", "line 2 is not a setting"},
-        {header + "volume = 11\n", "line 2: \"volume\" is not a setting"},
-        {header + "binding 28 = W\n", "\"binding 28\" is not a setting"},
-        {header + "binding 0 = Hyper\n", "\"Hyper\" is not a key"},
-        {header + "use z axis = maybe\n", "neither yes nor no"},
-        {header + "captions = on\n", "\"on\" is neither yes nor no"},
-        {header + "display = a\x01"
-                  "b\n",
-         "holds a value no choice can have"},
-        {header + "trigger = " + std::string(300, 'x') + "\n", "holds a value"},
-    };
-    for (const auto& c : cases) {
+TEST_F(SettingsTest, AFileOfAnotherKindIsRefusedWholeWithTheReason) {
+    for (const std::string& text : {std::string(), std::string("\x89PNG\r\n\x1a\n"),
+                                    std::string("quorvel settings 2\nbinding 0 = W\n")}) {
+        std::vector<SettingsProblem> problems;
         std::wstring problem;
-        EXPECT_FALSE(readSettings(c.text, *context, problem)) << c.text;
-        EXPECT_NE(narrow(problem.c_str()).find(c.reason), std::string::npos)
-            << c.text << " -> " << narrow(problem.c_str());
+        EXPECT_FALSE(readSettings(text, *context, problems, problem)) << text;
+        EXPECT_EQ(problem, L"it is not a quorvel settings file") << text;
     }
 }
 
-TEST_F(SettingsTest, ADamagedFileGivesTheDefaultsAndOneLogLineAndStaysUntilGo) {
-    const std::string damaged = "quorvel settings 1\nbinding 0 = Space\nbinding 3 = Hyper\n";
-    writeFile(SETTINGS, damaged);
+TEST_F(SettingsTest, AFileOfAnotherKindGivesTheDefaultsAndOneLogLineAndStaysUntilGo) {
+    const std::string foreign = "quorvel settings 2\nbinding 0 = Space\n";
+    writeFile(SETTINGS, foreign);
     {
         OpenDialog dialog;
-        EXPECT_EQ(selectedText(dialog.model, DISPLAY_LIST), L"Run in a window");
-        EXPECT_EQ(context->binding(0), 22) << "nothing of a damaged file is taken";
-        const std::vector<std::wstring> log = logLines();
-        ASSERT_EQ(log.size(), 1u);
-        EXPECT_EQ(log[0].rfind(L"Settings::11 Ignored the settings in config/quorvel/settings: "
-                               L"line 3: \"Hyper\" is not a key",
-                               0),
-                  0u)
-            << narrow(log[0].c_str());
+        EXPECT_EQ(context->binding(0), 22) << "nothing of a foreign file is taken";
+        EXPECT_EQ(logLines(),
+                  std::vector<std::wstring>{L"Settings::11 Ignored the settings in "
+                                            L"config/quorvel/settings: it is not a quorvel "
+                                            L"settings file: the dialog starts from its defaults"});
     } // cancelled
-    EXPECT_EQ(fileText(SETTINGS), damaged);
+    EXPECT_EQ(fileText(SETTINGS), foreign);
 
     OpenDialog dialog;
     dialog.go();
     ASSERT_TRUE(dialog.model.ended);
+    std::vector<SettingsProblem> problems;
     std::wstring problem;
-    EXPECT_TRUE(readSettings(fileText(SETTINGS), *context, problem)) << narrow(problem.c_str());
+    EXPECT_TRUE(readSettings(fileText(SETTINGS), *context, problems, problem));
     EXPECT_EQ(logLines().size(), 1u);
+}
+
+int keyNamed(const iContext& context, const wchar_t* name) {
+    for (int k = 0; k < context.get(KeyCount); ++k)
+        if (std::wstring(context.getString(KeyNames, k)) == name)
+            return k;
+    return -1;
+}
+
+// Each kind of line the game cannot use, alone and among good lines, through the dialog and the
+// file: the line's choice keeps its default and the line is named in one log line; the other
+// choices are taken; Go writes them back and keeps the lines this game does not know.
+TEST_F(SettingsTest, EachLineStandsAlone) {
+    iContext* const defaults = CreateContext();
+    const struct {
+        const char* kind;
+        std::string line;
+        std::wstring reason;
+        bool kept; // a line of a name this game does not know survives Go
+        std::function<bool(const DialogModel&, const iContext&)> atDefault;
+    } cases[] = {
+        {"a key spelt wrong", "binding 8 = Page Up",
+         L"\"Page Up\" is not a key; that choice keeps its default", false,
+         [&](const DialogModel&, const iContext& c) {
+             return c.binding(8) == defaults->binding(8);
+         }},
+        {"no name = value", "binding 8 Y",
+         L"it is not a setting (name = value); the line is kept as it is for the game that "
+         L"wrote it",
+         true,
+         [&](const DialogModel&, const iContext& c) {
+             return c.binding(8) == defaults->binding(8);
+         }},
+        {"neither yes nor no", "reverse y axis = maybe",
+         L"\"maybe\" is neither yes nor no; that choice keeps its default", false,
+         [](const DialogModel& d, const iContext&) { return !d.isChecked(REVERSE_BOX); }},
+        {"a control character", "display = Écran B\x01",
+         L"it holds a value no choice can have; that choice keeps its default", false,
+         [](const DialogModel& d, const iContext&) {
+             return selectedText(d, DISPLAY_LIST) == L"Run in a window";
+         }},
+        {"a value longer than any choice", "sound 3 = " + std::string(300, 'x'),
+         L"it holds a value no choice can have; that choice keeps its default", false,
+         [&](const DialogModel&, const iContext& c) {
+             return std::wstring(c.getString(SoundFiles, 3)) == defaults->getString(SoundFiles, 3);
+         }},
+        {"a newer version's setting", "volume = 11",
+         L"\"volume\" is not a setting of this game; the line is kept as it is for the game "
+         L"that wrote it",
+         true, [](const DialogModel&, const iContext&) { return true; }},
+        {"a newer version's action", "binding 28 = W",
+         L"\"binding 28\" is not a setting of this game; the line is kept as it is for the "
+         L"game that wrote it",
+         true, [](const DialogModel&, const iContext&) { return true; }},
+    };
+    const std::string header = "# written by hand\nquorvel settings 1\n";
+    const std::string before = "binding 0 = X\ncontroller = Pad Two\n";
+    const std::string after = "use z axis = yes\ncaptions = no\n";
+    for (const auto& c : cases)
+        for (const bool alone : {true, false}) {
+            SCOPED_TRACE(std::string(c.kind) + (alone ? ", alone" : ", among good lines"));
+            writeFile(SETTINGS,
+                      header + (alone ? "" : before) + c.line + "\n" + (alone ? "" : after));
+            std::filesystem::remove("error.log");
+            restart();
+            OpenDialog dialog;
+            const DialogModel& d = dialog.model;
+            const int number = alone ? 3 : 5;
+            EXPECT_EQ(logLines(), std::vector<std::wstring>{
+                                      L"Settings::12 Ignored line " + std::to_wstring(number) +
+                                      L" of config/quorvel/settings: " + c.reason});
+            EXPECT_TRUE(c.atDefault(d, *context));
+            if (!alone) {
+                EXPECT_EQ(context->binding(0), keyNamed(*context, L"X"));
+                EXPECT_EQ(selectedText(d, CONTROLLER_LIST), L"Pad Two");
+                EXPECT_TRUE(d.isChecked(Z_AXIS_BOX));
+                EXPECT_EQ(context->get(Captions), 0);
+            }
+            dialog.go();
+            ASSERT_TRUE(d.ended);
+            const std::string written = fileText(SETTINGS);
+            EXPECT_EQ(written.find(c.line + "\n") != std::string::npos, c.kept) << written;
+            if (!alone) {
+                for (const char* choice : {"\nbinding 0 = X\n", "\ncontroller = Pad Two\n",
+                                           "\nuse z axis = yes\n", "\ncaptions = no\n"})
+                    EXPECT_NE(written.find(choice), std::string::npos) << choice << written;
+            }
+            EXPECT_EQ(logLines().size(), 1u) << "Go reports nothing";
+        }
+    defaults->Delete();
 }
 
 TEST_F(SettingsTest, AChoiceThatNoLongerFitsFallsBackToItsDefaultAlone) {

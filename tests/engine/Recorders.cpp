@@ -43,6 +43,8 @@ public:
     bool store(DialogHandle) override { return true; }
     bool show() override {
         note("dialog.show");
+        if (recording().dialogOpenFails)
+            return false;
         if (recording().onDialog)
             recording().onDialog(context);
         auto& answers = recording().dialogAnswers;
@@ -146,6 +148,10 @@ public:
 };
 
 } // namespace
+
+bool dialogFailedToOpen() {
+    return recording().dialogOpenFails;
+}
 
 iUserDialog* CreateUserDialog(Instance, iContext* context, DisplayInterrogation) {
     note("create dialog");
