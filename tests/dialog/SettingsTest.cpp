@@ -3,10 +3,15 @@
 #include "DialogFixture.h"
 
 #include "dialog/Settings.h"
+#include "dialog/SettingsSeam.h"
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fstream>
+#include <sched.h>
 #include <sstream>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -340,6 +345,177 @@ TEST_F(SettingsTest, AnInterruptedWriteLeavesTheOldFileWhole) {
     OpenDialog dialog;
     EXPECT_EQ(selectedText(dialog.model, DISPLAY_LIST), L"Écran B");
     EXPECT_EQ(std::wstring(context->getString(SoundFiles, 3)), L"b.wav");
+}
+
+// The boxes of the dialog with the last line of the error log as it was when each came up: a
+// report's line is on disk before its box.
+struct BoxAfterLog {
+    std::wstring text;
+    std::wstring lastLogLine;
+};
+std::vector<BoxAfterLog> boxesAfterLog;
+void recordBoxAfterLog(WindowHandle, const wchar_t* caption, const wchar_t* text) {
+    ASSERT_EQ(std::wstring(caption), L"Dialog Error");
+    std::wstring last;
+    std::ifstream log("error.log");
+    for (std::string line; std::getline(log, line);)
+        last = fromUtf8(line);
+    boxesAfterLog.push_back({text, last});
+}
+
+// A file system of its own at folder, in a mount namespace of this process's own (as root, or in
+// a user namespace of its own where the system allows one); false when neither can be made.
+bool mountOwnFileSystem(const char* folder, const char* options) {
+    static const bool isolated = [] {
+        if (unshare(CLONE_NEWNS) != 0) {
+            const std::string uid = std::to_string(getuid());
+            const std::string gid = std::to_string(getgid());
+            if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+                return false;
+            writeFile("/proc/self/setgroups", "deny");
+            writeFile("/proc/self/uid_map", "0 " + uid + " 1");
+            writeFile("/proc/self/gid_map", "0 " + gid + " 1");
+        }
+        return mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    }();
+    return isolated && mount("quorvel-test", folder, "tmpfs", 0, options) == 0;
+}
+
+// The settings folder on a file system that cannot take the file: the dialog says which file and
+// why, after the log line, and the game goes on with the choices just made; the old file stays.
+TEST_F(SettingsTest, ASaveThatFailsIsToldAndTheGameGoesOn) {
+    chooseEverything();
+    const std::string old = fileText(SETTINGS);
+    const struct {
+        const char* what;
+        std::function<void()> spoil; // with the old file in place
+        const wchar_t* reason;
+    } cases[] = {
+        {"a full disk",
+         [] {
+             std::ofstream filler("config/filler", std::ios::binary);
+             const std::string page(4096, 'x');
+             while (filler.write(page.data(), page.size()) && filler.flush()) {
+             }
+         },
+         L"No space left on device"},
+        {"a folder that cannot be written",
+         [] {
+             ASSERT_EQ(mount(nullptr, "config", nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
+                 << std::strerror(errno);
+         },
+         L"Read-only file system"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!mountOwnFileSystem("config", "size=16k"))
+            GTEST_SKIP() << "no file system of the test's own: " << std::strerror(errno);
+        std::filesystem::create_directories("config/quorvel");
+        writeFile(SETTINGS, old);
+        c.spoil();
+        std::filesystem::remove("error.log");
+        boxesAfterLog.clear();
+        setMessageBoxPresenter(recordBoxAfterLog);
+        restart();
+        {
+            OpenDialog dialog;
+            dialog.input.choose(ACTION_LIST, MOVE_RIGHT);
+            dialog.choose(KEY_LIST, L"G");
+            dialog.go();
+            EXPECT_TRUE(dialog.model.ended) << "the game goes on";
+        }
+        EXPECT_EQ(context->binding(MOVE_RIGHT), keyNamed(*context, L"G"));
+        const std::wstring message =
+            std::wstring(L"Settings::20 Could not save the settings to config/quorvel/settings: ") +
+            c.reason;
+        EXPECT_EQ(logLines(), std::vector<std::wstring>{message});
+        ASSERT_EQ(boxesAfterLog.size(), 1u);
+        EXPECT_EQ(boxesAfterLog[0].text, message);
+        EXPECT_EQ(boxesAfterLog[0].lastLogLine, message) << "the log line comes before the box";
+        EXPECT_EQ(fileText(SETTINGS), old);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator("config/quorvel"),
+                                std::filesystem::directory_iterator()),
+                  1)
+            << "no temporary file is left";
+        ASSERT_EQ(umount2("config", MNT_DETACH), 0);
+    }
+}
+
+// Two games pressing Go at the same moment: the second writes while the first has its file open.
+// Each writes a file of its own, and the file left is one of the two, whole.
+Settings* secondGame = nullptr;
+const iContext* secondContext = nullptr;
+std::wstring secondResult;
+TEST_F(SettingsTest, TwoGamesSavingAtOnceLeaveOneWholeFile) {
+    Settings first, second;
+    first.captions = false;
+    second.captions = true;
+    second.bindings.assign(ACTION_COUNT, 5);
+    second.soundFiles.assign(SOUND_COUNT, std::wstring(L"second.wav"));
+    ASSERT_LT(settingsText(first, *context).size(), settingsText(second, *context).size());
+    secondGame = &second;
+    secondContext = context;
+    secondResult = L"not saved";
+    setSettingsWriteHook([] {
+        setSettingsWriteHook(nullptr);
+        secondResult = saveSettings(SETTINGS, *secondGame, *secondContext);
+    });
+    const std::wstring firstResult = saveSettings(SETTINGS, first, *context);
+    setSettingsWriteHook(nullptr);
+    EXPECT_EQ(firstResult, L"");
+    EXPECT_EQ(secondResult, L"");
+    EXPECT_EQ(fileText(SETTINGS), settingsText(first, *context)) << "the last one renamed, whole";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("config/quorvel"),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+// A controller that is not plugged in at a start stays the choice, with its trigger and options,
+// until the player picks another; it is used again as soon as a dialog finds it.
+TEST_F(SettingsTest, AnUnpluggedControllerStaysChosenUntilThePlayerPicksAnother) {
+    chooseEverything(); // Pad Two, Button 3, y reversed
+    Machine unplugged = labMachine();
+    unplugged.controllers = {L"Pad One"};
+    const auto expectPadTwo = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const std::string text = fileText(SETTINGS);
+        EXPECT_NE(text.find("\ncontroller = Pad Two\ntrigger = Button 3\nreverse y axis = yes\n"),
+                  std::string::npos)
+            << text;
+    };
+    for (const bool sameGame : {false, true}) {
+        SCOPED_TRACE(sameGame ? "plugged in before F1" : "plugged in before the next start");
+        machine = unplugged;
+        restart();
+        {
+            OpenDialog dialog;
+            EXPECT_EQ(selectedText(dialog.model, CONTROLLER_LIST), L"No Controller");
+            dialog.go();
+            ASSERT_TRUE(dialog.model.ended);
+        }
+        EXPECT_EQ(context->get(ControllerFlags), 1) << "the game runs without it meanwhile";
+        expectPadTwo("after a Go without it");
+        machine = labMachine();
+        if (!sameGame)
+            restart();
+        OpenDialog dialog;
+        EXPECT_EQ(selectedText(dialog.model, CONTROLLER_LIST), L"Pad Two");
+        EXPECT_EQ(selectedText(dialog.model, TRIGGER_LIST), L"Button 3");
+        EXPECT_TRUE(dialog.model.isChecked(REVERSE_BOX));
+        dialog.go();
+        EXPECT_EQ(context->get(Controller), 1);
+        EXPECT_EQ(context->get(Trigger), 3);
+        EXPECT_EQ(context->get(ControllerFlags), 4);
+        expectPadTwo("after a Go with it");
+    }
+    // Without it, the player picks another and then none: that choice is kept.
+    machine = unplugged;
+    restart();
+    OpenDialog dialog;
+    dialog.choose(CONTROLLER_LIST, L"Pad One");
+    dialog.choose(CONTROLLER_LIST, L"No Controller");
+    dialog.go();
+    EXPECT_NE(fileText(SETTINGS).find("\ncontroller = No Controller\n"), std::string::npos);
 }
 
 } // namespace
