@@ -410,6 +410,10 @@ TEST_F(SettingsTest, ASaveThatFailsIsToldAndTheGameGoesOn) {
         SCOPED_TRACE(c.what);
         if (!mountOwnFileSystem("config", "size=16k"))
             GTEST_SKIP() << "no file system of the test's own: " << std::strerror(errno);
+        // Gone with the case, whatever it finds: the next test has the folder as it was.
+        const struct Unmount {
+            ~Unmount() { umount2("config", MNT_DETACH); }
+        } unmount;
         std::filesystem::create_directories("config/quorvel");
         writeFile(SETTINGS, old);
         c.spoil();
@@ -437,7 +441,6 @@ TEST_F(SettingsTest, ASaveThatFailsIsToldAndTheGameGoesOn) {
                                 std::filesystem::directory_iterator()),
                   1)
             << "no temporary file is left";
-        ASSERT_EQ(umount2("config", MNT_DETACH), 0);
     }
 }
 
