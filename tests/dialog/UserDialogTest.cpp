@@ -188,6 +188,28 @@ TEST_F(UserDialogTest, TheNoticeNamesTheBoundKeys) {
     EXPECT_EQ(lines[3], L"Answer the riddles with the keys 1, 2, 3 and 0.");
 }
 
+// The dialog that F1 brings up during play says, where the player decides, what Go will do: the
+// rooms start again while the clock runs on. At the start (and after a Cancel) it says how to come
+// back.
+TEST_F(UserDialogTest, DuringPlayTheFootSaysGoRestartsTheRoomsAndTheTimeRunsOn) {
+    const auto foot = [](DialogModel& d) { return d.staticAt(RETURN_NOTICE_TOP)->text; };
+    const std::wstring comeBack = L"Press F1 in the game to come back here.";
+    {
+        OpenDialog dialog;
+        EXPECT_EQ(foot(dialog.model), comeBack);
+    } // cancelled: the game never started
+    {
+        OpenDialog dialog;
+        EXPECT_EQ(foot(dialog.model), comeBack);
+        dialog.go();
+        ASSERT_TRUE(dialog.model.ended);
+    }
+    for (int f1 = 0; f1 < 2; ++f1) {
+        OpenDialog dialog;
+        EXPECT_EQ(foot(dialog.model), L"Go restarts the puzzles and riddles; time runs on.");
+    }
+}
+
 // A sound whose file is not in the folder shows no file and keeps its own, so the game reports
 // that file instead of playing another in its place; the player may still choose one.
 TEST_F(UserDialogTest, SoundFilesAreListedByNameAndAMissingFileIsKept) {
