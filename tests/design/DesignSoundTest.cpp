@@ -3,6 +3,10 @@
 // sample.
 #include "DesignRig.h"
 
+#include "core/Error.h"
+
+#include <filesystem>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -74,6 +78,43 @@ TEST_F(DesignHeardTest, TheBroadcastStopsAfterEachEscape) {
         EXPECT_GT(mix.rms(false, on[run] + LEAD, last[run] - TRAIL), AUDIBLE) << "broadcast heard";
         EXPECT_LT(mix.rms(false, off[run] + LEAD, off[run] + 350), SILENT) << "and then stopped";
         EXPECT_LT(mix.rms(true, off[run] + LEAD, off[run] + 350), SILENT);
+    }
+}
+
+// With the audio folder empty, and again after a reconfiguration with the folder gone, the three
+// sounds the game starts with fail in the same frame: the log has a line for each and the player
+// one box that names each file and why.
+TEST_F(DesignHeardTest, SoundFilesThatFailTogetherComeInOneBoxWithTheirReasons) {
+    const std::string why = ": No such file or directory";
+    std::string box;
+    for (const int sound : {0, 3, 4}) // the background and the two sounds placed in the level
+        box += std::string(box.empty() ? "" : "\n") + "Segment::14 Couldn't load sound file " +
+               narrow(context->getString(SoundFiles, sound)) + why;
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+    } cases[] = {
+        {"an empty audio folder",
+         [] {
+             std::filesystem::remove_all("resources/audio");
+             std::filesystem::create_directories("resources/audio");
+         }},
+        {"no audio folder, after a reconfiguration",
+         [this] {
+             std::filesystem::remove_all("resources/audio");
+             reconfigure(clock += 1000);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.plant();
+        for (int i = 0; i < 3; ++i)
+            frame(clock += 10);
+        EXPECT_EQ(errorLog(), box + "\n");
+        ASSERT_EQ(presentedBoxes.size(), 1u);
+        EXPECT_EQ(narrow(presentedBoxes[0].c_str()), box);
+        std::remove("error.log");
+        presentedBoxes.clear();
     }
 }
 
