@@ -27,7 +27,7 @@ constexpr int REVERSE_FLAG = 4;
 constexpr const wchar_t* WINDOW_ITEM = L"Run in a window";
 constexpr const wchar_t* NO_CONTROLLER_ITEM = L"No Controller";
 // The foot of the dialog when it is opened during play, where the player decides on Go.
-constexpr const wchar_t* RESTART_NOTICE = L"Go restarts the puzzles and riddles; time runs on.";
+constexpr const wchar_t* RESTART_NOTICE = L"Go restarts the puzzles and riddles, not the clock.";
 
 iUserDialog* dialogAddress = nullptr;
 bool firstFocus = true;

@@ -206,7 +206,7 @@ TEST_F(UserDialogTest, DuringPlayTheFootSaysGoRestartsTheRoomsAndTheTimeRunsOn) 
     }
     for (int f1 = 0; f1 < 2; ++f1) {
         OpenDialog dialog;
-        EXPECT_EQ(foot(dialog.model), L"Go restarts the puzzles and riddles; time runs on.");
+        EXPECT_EQ(foot(dialog.model), L"Go restarts the puzzles and riddles, not the clock.");
     }
 }
 
