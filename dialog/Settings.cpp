@@ -19,7 +19,8 @@ constexpr const char* HEADER = "quorvel settings 1";
 constexpr size_t MAX_FILE_SIZE = 65536; // a settings file holds about one kilobyte
 constexpr int MAX_TEXT_LENGTH = STRING_LENGTH - 1;
 constexpr const char* NO_KEY_NAME = "none";
-constexpr mode_t SETTINGS_MODE = 0644; // as the folder allows: only its owner reaches it
+constexpr mode_t SETTINGS_MODE =
+    0644; // as before; a temporary file starts readable by its owner alone
 
 void (*writeHook)() = nullptr;
 

@@ -90,8 +90,8 @@ class UserDialog : public iUserDialog {
     // The remembered controller is not plugged in: it stays the choice until the player picks
     // another.
     bool controllerUnplugged = false;
-    std::vector<std::string>
-        otherSettingsLines; // lines of the settings file this game does not know
+    // The lines of the settings file this game does not know, written back at every Go.
+    std::vector<std::string> otherSettingsLines;
 
     void showError(const wchar_t* text);
     // Writes the notice lines that name the game's keys from the bindings in the context.
