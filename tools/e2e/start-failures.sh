@@ -14,6 +14,12 @@ DEADLINE=${DEADLINE:-180}
 rm -rf "$out" && mkdir -p "$out" || exit 1
 out=$(cd "$out" && pwd)
 
+# The sanitizer build's leak check at exit is not this test's question (the soak measures leaks): a
+# library unloaded by then can leave a report no suppression names, and the status would be its.
+if ldd "$rundir/quorvel" | grep libasan >/dev/null; then
+    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+fi
+
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 within() { # within WHAT COMMAND...: waits for the command to succeed, DEADLINE seconds at most
