@@ -5,6 +5,8 @@
 #     names the sound card's failure and the engine's, after their two lines in error.log;
 #   - no display at all: the dialog cannot open; its line goes to error.log and, with no screen
 #     to show a box on, to the terminal.
+# And a start that can go on: with the audio folder empty, the sound files that fail together come
+# in one box, and the game goes on.
 #   start-failures.sh RUN_DIR OUTDIR
 set -uo pipefail
 rundir=$(cd "$1" && pwd) out=$2
@@ -71,6 +73,39 @@ wait "$game"
 status=$?
 echo "status $status"
 [ "$status" -eq 1 ] || fail "the game without a sound device ended with status $status"
+
+echo "== no sound files"
+# The three sounds the game starts with fail in its first frame: one box lists them, and the game
+# goes on once it is closed (a second box would hold Escape back).
+startIn nofiles || exit 1
+rm resources && mkdir -p resources/audio && ln -s "$rundir"/resources/textures resources/ &&
+    printf '[general]\ndrivers = null\n' >alsoft.conf || exit 1
+ALSOFT_CONF=$PWD/alsoft.conf XDG_CONFIG_HOME=$PWD/config setpriv --pdeathsig KILL \
+    "$rundir/quorvel" >game.out 2>&1 &
+game=$!
+gameShown() { xdotool search --onlyvisible --name '^quorvel \(' >/dev/null 2>&1; }
+if within "dialog" dialogShown; then
+    w=$(xdotool search --onlyvisible --name '^Group Members' | head -1)
+    xdotool windowfocus --sync "$w" key --window "$w" Return
+    within "error box" anyBox || fail "no box after Go"
+    [ "$(errorBoxes)" -eq 1 ] || fail "$(errorBoxes) boxes at once"
+    [ "$(grep -c "^Segment::14 Couldn't load sound file .*\.wav: No such file or directory$" error.log)" -eq 3 ] ||
+        fail "error.log: $(cat error.log 2>/dev/null)"
+    for b in $(xwininfo -root -tree | sed -n 's/^ *\(0x[0-9a-fA-F]*\) "Error": .*/\1/p'); do
+        xdotool windowfocus --sync "$((b))" key --window "$((b))" Return
+    done
+    within "game window" gameShown || fail "no game window"
+    g=$(xdotool search --onlyvisible --name '^quorvel \(' | head -1)
+    xdotool windowfocus --sync "$g" key --window "$g" Escape
+    within "end of the game on Escape" ended || fail "Escape did not end the game"
+else
+    fail "no dialog"
+fi
+kill -KILL "$game" 2>/dev/null
+wait "$game"
+status=$?
+[ "$status" -eq 0 ] || fail "the game without its sound files ended with status $status"
+[ "$(wc -l <error.log)" -eq 3 ] || fail "more reports: $(cat error.log)"
 
 echo "== no display"
 startIn nodisplay || exit 1
