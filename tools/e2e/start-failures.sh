@@ -44,6 +44,17 @@ ended() { ! kill -0 "$game" 2>/dev/null; }
 errorBoxes() { xwininfo -root -tree 2>/dev/null | grep -c '^ *0x[0-9a-fA-F]* "Error": '; }
 anyBox() { [ "$(errorBoxes)" -gt 0 ]; }
 dialogShown() { xdotool search --onlyvisible --name '^Group Members' >/dev/null 2>&1; }
+pressGo() {
+    local w
+    w=$(xdotool search --onlyvisible --name '^Group Members' | head -1)
+    xdotool windowfocus --sync "$w" key --window "$w" Return
+}
+closeBoxes() {
+    local b
+    for b in $(xwininfo -root -tree | sed -n 's/^ *\(0x[0-9a-fA-F]*\) "Error": .*/\1/p'); do
+        xdotool windowfocus --sync "$((b))" key --window "$((b))" Return
+    done
+}
 
 echo "== no sound device"
 startDisplay "$out"
@@ -53,16 +64,13 @@ ALSOFT_CONF=$PWD/alsoft.conf XDG_CONFIG_HOME=$PWD/config setpriv --pdeathsig KIL
     "$rundir/quorvel" >game.out 2>&1 &
 game=$!
 if within "dialog" dialogShown; then
-    w=$(xdotool search --onlyvisible --name '^Group Members' | head -1)
-    xdotool windowfocus --sync "$w" key --window "$w" Return
+    pressGo
     within "error box" anyBox || fail "no box after Go"
     [ "$(errorBoxes)" -eq 1 ] || fail "$(errorBoxes) boxes at once"
     import -window root "$out/nosound-box.png" 2>/dev/null
     expected=$'SoundCard::11 Couldn\'t initialize the performance object\nEngine::15 Failed to set up the Sound Card Component'
     [ "$(cat error.log 2>/dev/null)" = "$expected" ] || fail "error.log: $(cat error.log 2>/dev/null)"
-    for b in $(xwininfo -root -tree | sed -n 's/^ *\(0x[0-9a-fA-F]*\) "Error": .*/\1/p'); do
-        xdotool windowfocus --sync "$((b))" key --window "$((b))" Return
-    done
+    closeBoxes
     within "end of the game" ended || fail "the game went on after its box"
     ended && ! anyBox || fail "a second box"
 else
@@ -85,15 +93,12 @@ ALSOFT_CONF=$PWD/alsoft.conf XDG_CONFIG_HOME=$PWD/config setpriv --pdeathsig KIL
 game=$!
 gameShown() { xdotool search --onlyvisible --name '^quorvel \(' >/dev/null 2>&1; }
 if within "dialog" dialogShown; then
-    w=$(xdotool search --onlyvisible --name '^Group Members' | head -1)
-    xdotool windowfocus --sync "$w" key --window "$w" Return
+    pressGo
     within "error box" anyBox || fail "no box after Go"
     [ "$(errorBoxes)" -eq 1 ] || fail "$(errorBoxes) boxes at once"
     [ "$(grep -c "^Segment::14 Couldn't load sound file .*\.wav: No such file or directory$" error.log)" -eq 3 ] ||
         fail "error.log: $(cat error.log 2>/dev/null)"
-    for b in $(xwininfo -root -tree | sed -n 's/^ *\(0x[0-9a-fA-F]*\) "Error": .*/\1/p'); do
-        xdotool windowfocus --sync "$((b))" key --window "$((b))" Return
-    done
+    closeBoxes
     within "game window" gameShown || fail "no game window"
     g=$(xdotool search --onlyvisible --name '^quorvel \(' | head -1)
     xdotool windowfocus --sync "$g" key --window "$g" Escape
