@@ -13,15 +13,6 @@
 
 namespace {
 
-// Keeps the video subsystem, and with it the OpenGL driver, loaded for the whole run: each test
-// opens and closes its own window, and a driver unloaded in between would leave its own caches
-// unattributable to the leak checker.
-class VideoKept : public ::testing::Environment {
-public:
-    void SetUp() override { SDL_InitSubSystem(SDL_INIT_VIDEO); }
-};
-const auto* const videoKept = ::testing::AddGlobalTestEnvironment(new VideoKept);
-
 class DesignOnDevicesTest : public DesignTest {
 protected:
     DesignOnDevicesTest() { devices = true; }
@@ -353,15 +344,11 @@ protected:
 };
 
 // The design names its level's mesh to the display through the store, and the display, set up
-// after it beside the generated level, loads that one. (On a loaded machine its reader may run out
-// of time; the message then still names the design's level.)
+// after it beside the generated level, loads it, however busy the machine.
 TEST_F(DesignOnScreenTest, TheDisplayLoadsTheLevelTheDesignNames) {
     EXPECT_EQ(std::wstring(context->getString(LevelFiles, 0)), level::MESH_FILE);
     ASSERT_TRUE(std::filesystem::exists(level::MESH_FILE)) << "the generated level is missing";
-    const size_t failed = setupLog.find("Display::20");
-    EXPECT_TRUE(failed == std::string::npos ||
-                setupLog.find("Display::20 Failed to load the level mesh ostrum_levelv8.X: ") ==
-                    failed)
+    EXPECT_EQ(setupLog.find("Display::20"), std::string::npos)
         << "error.log at setup: " << setupLog;
 }
 

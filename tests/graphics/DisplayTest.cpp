@@ -32,11 +32,6 @@
 #include <string>
 #include <vector>
 
-// Assimp's X-file reader does not free what it built when a file breaks off; that is its own.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libassimp.so\n";
-}
-
 // Counts heap allocations so that a steady-state frame can be shown to make none. The sanitizer
 // build keeps its own allocator and skips that check.
 #if defined(__SANITIZE_ADDRESS__)
