@@ -28,17 +28,20 @@ public:
     }
 };
 
+// Clips and paths belong to the output that made them: another output cannot play them.
 class RecordedClip : public Counted<iSoundClip> {
 public:
-    explicit RecordedClip(std::string f) : file(std::move(f)) {}
+    RecordedClip(std::string f, int output_) : file(std::move(f)), output(output_) {}
     std::string file;
+    int output;
     void setRepeats(bool) override {}
 };
 
 class RecordedPath : public Counted<iSoundPath> {
 public:
-    explicit RecordedPath(bool placed_) : placed(placed_) {}
+    RecordedPath(bool placed_, int output_) : placed(placed_), output(output_) {}
     bool placed;
+    int output;
     Vector position{};
     void setVolume(int) override {}
     void setFrequency(unsigned) override {}
@@ -62,10 +65,10 @@ class RecordedOutput;
 RecordedOutput* current = nullptr; // the output opened last
 
 class RecordedOutput : public Counted<iSoundOutput> {
-    int number = 0;
     bool isOpen = false;
 
 public:
+    int number = 0;
     bool unplugged = false;
     ~RecordedOutput() override {
         if (current == this)
@@ -78,17 +81,22 @@ public:
         return true;
     }
     bool connected() override { return isOpen && !unplugged; }
-    iSoundPath* createAmbientPath() override { return new RecordedPath(false); }
-    iSoundPath* create3DPath() override { return new RecordedPath(true); }
+    iSoundPath* createAmbientPath() override { return new RecordedPath(false, number); }
+    iSoundPath* create3DPath() override { return new RecordedPath(true, number); }
     iSoundListener* listener() override { return new RecordedListener(); }
     bool play(iSoundClip* clip, iSoundPath* path) override {
         const auto* p = static_cast<RecordedPath*>(path);
+        const auto* c = static_cast<RecordedClip*>(clip);
+        if (c->output != number || p->output != number) {
+            plays.push_back("output " + std::to_string(number) + " cannot play " + c->file +
+                            " of output " + std::to_string(c->output));
+            return false;
+        }
         char where[64] = "ambient";
         if (p->placed)
             std::snprintf(where, sizeof where, "at %g %g %g", p->position.x, p->position.y,
                           p->position.z);
-        plays.push_back("output " + std::to_string(number) + " plays " +
-                        static_cast<RecordedClip*>(clip)->file + " " + where);
+        plays.push_back("output " + std::to_string(number) + " plays " + c->file + " " + where);
         return isOpen;
     }
     void stop(iSoundClip*) override {}
@@ -98,10 +106,13 @@ public:
 };
 
 class RecordedLoader : public Counted<iSoundLoader> {
+    int output;
+
 public:
+    explicit RecordedLoader(int output_) : output(output_) {}
     iSoundClip* load(const char* file) override {
         const std::string path = file;
-        return new RecordedClip(path.substr(path.find_last_of("/\\") + 1));
+        return new RecordedClip(path.substr(path.find_last_of("/\\") + 1), output);
     }
 };
 
@@ -117,9 +128,11 @@ protected:
         clearErrors();
         plays.clear();
         opened = 0;
-        previous = setSoundOutputFactory(
-            {[]() -> iSoundOutput* { return new RecordedOutput(); },
-             [](iSoundOutput*) -> iSoundLoader* { return new RecordedLoader(); }});
+        previous = setSoundOutputFactory({[]() -> iSoundOutput* { return new RecordedOutput(); },
+                                          [](iSoundOutput* output) -> iSoundLoader* {
+                                              return new RecordedLoader(
+                                                  static_cast<RecordedOutput*>(output)->number);
+                                          }});
         rig = std::make_unique<Rig>();
         ASSERT_TRUE(rig->ready);
     }
