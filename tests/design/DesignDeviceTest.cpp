@@ -403,6 +403,35 @@ TEST_F(DesignOnScreenTest, TheExamineKeyHeldForSixHundredMillisecondsLeavesThePi
         EXPECT_LE(differing(shots[0], shots[i]), SAME) << "shot " << i;
 }
 
+// The flashlight's and the panel's keys, each held for 1.2 s: the light goes off and the panel
+// away with the press, and stay so while the key is held and after it is released.
+TEST_F(DesignOnScreenTest, TheFlashlightAndPanelKeysActOncePerPressHoweverLongHeld) {
+    // The panel's clock and frame rate change meanwhile; a key acting changes far more.
+    constexpr int TEXTS_CHANGED = 1000;
+    for (const int action : {FLASHLIGHT, HUD_TOGGLE_ACTION}) {
+        SCOPED_TRACE(action);
+        frame(clock += 600);
+        const Shot before = draw("before-" + std::to_string(action), true);
+        hold(action, true);
+        std::vector<Shot> shots;
+        for (unsigned t = 10; t <= 1200; t += 10) {
+            frame(clock += 10);
+            if (t % 300 == 20)
+                shots.push_back(
+                    draw("held-" + std::to_string(action) + "-" + std::to_string(t), true));
+        }
+        hold(action, false);
+        frame(clock += 10);
+        shots.push_back(draw("released-" + std::to_string(action), true));
+        ASSERT_GT(differing(before, shots[0]), 5 * TEXTS_CHANGED) << "the key acted at its press";
+        for (size_t i = 1; i < shots.size(); ++i)
+            EXPECT_LE(differing(shots[0], shots[i]), TEXTS_CHANGED) << "shot " << i;
+        // Pressed again, it switches back.
+        press(action, 600);
+        EXPECT_LE(differing(before, draw("again-" + std::to_string(action), true)), TEXTS_CHANGED);
+    }
+}
+
 TEST_F(DesignOnScreenTest, AfterRebindingRotateToGThePanelReadsG) {
     context->setBinding(ROTATE, 6); // G, as the dialog's Go leaves it
     reconfigure(clock += 20);
