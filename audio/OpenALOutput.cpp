@@ -6,6 +6,7 @@
 // sound card's commit applies them together inside one deferred-update batch.
 #define AL_ALEXT_PROTOTYPES
 #include "audio/SoundOutput.h"
+#include "audio/SoundOutputSeam.h"
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
@@ -275,6 +276,17 @@ public:
         efx = alcIsExtensionPresent(device, "ALC_EXT_EFX");
         alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
         return true;
+    }
+
+    bool connected() override {
+        if (!device)
+            return false;
+        // Without the extension a device cannot tell it was lost.
+        if (!alcIsExtensionPresent(device, "ALC_EXT_disconnect"))
+            return true;
+        ALCint there = ALC_TRUE;
+        alcGetIntegerv(device, ALC_CONNECTED, 1, &there);
+        return there != ALC_FALSE;
     }
 
     iSoundPath* createAmbientPath() override {
@@ -592,9 +604,21 @@ iSoundClip* Loader::load(const char* file, std::string& reason) {
 
 } // namespace
 
+namespace {
+SoundOutputFactory replaced;
+} // namespace
+
+SoundOutputFactory setSoundOutputFactory(SoundOutputFactory factory) {
+    const SoundOutputFactory previous = replaced;
+    replaced = factory;
+    return previous;
+}
+
 iSoundOutput* CreateSoundOutput() {
-    return new Output();
+    return replaced.output ? replaced.output() : new Output();
 }
 iSoundLoader* CreateSoundLoader(iSoundOutput* output) {
+    if (replaced.loader)
+        return replaced.loader(output);
     return output ? new Loader(static_cast<Output*>(output)) : nullptr;
 }

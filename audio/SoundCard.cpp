@@ -6,6 +6,7 @@ namespace {
 
 class SoundCard;
 SoundCard* address = nullptr;
+unsigned openings = 0;
 
 constexpr int MAX_VOLUME = 0;
 constexpr int MIN_VOLUME = -10000;
@@ -19,6 +20,10 @@ class SoundCard : public iSoundCard {
     iSoundPath* ambientBuffer = nullptr;
     iSoundPath* listenerPath = nullptr;
     iSoundListener* listener = nullptr;
+    WindowHandle window = nullptr;
+    // The device went away in play; the player was told, and the next reconfiguration opens
+    // another.
+    bool lost = false;
 
     bool fail(const wchar_t* message) {
         error(message);
@@ -38,7 +43,8 @@ public:
             address = nullptr;
     }
 
-    bool setup(WindowHandle) override {
+    bool setup(WindowHandle hwnd) override {
+        window = hwnd;
         performance_ = CreateSoundOutput();
         if (!performance_) {
             error(L"SoundCard::10 Couldn't make the music performance object");
@@ -64,10 +70,25 @@ public:
         context->set(Frequency, static_cast<int>(ambientBuffer->frequency()));
         context->set(MaxVolume, MAX_VOLUME);
         context->set(MinVolume, MIN_VOLUME);
+        ++openings;
         return true;
     }
 
+    void reopen() override {
+        if (!lost)
+            return;
+        release();
+        lost = false;
+        // A setup that fails says why; the next reconfiguration tries again.
+        lost = !setup(window);
+    }
+
     void update() override {
+        if (performance_ && !lost && !performance_->connected()) {
+            lost = true;
+            error(L"SoundCard::20 Lost the sound device: press F1 and Go to play on the current "
+                  L"one");
+        }
         if (ambientBuffer) {
             ambientBuffer->setFrequency(static_cast<unsigned>(context->get(Frequency)));
             ambientBuffer->setVolume(context->get(Volume));
@@ -119,4 +140,7 @@ iSoundLoader* soundCardLoader() {
 }
 iSoundPath* soundCardAmbientPath() {
     return address ? address->ambientPath() : nullptr;
+}
+unsigned soundCardOpenings() {
+    return openings;
 }

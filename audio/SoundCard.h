@@ -13,6 +13,9 @@ class iSoundCard {
 public:
     virtual bool setup(WindowHandle hwnd) = 0;
     virtual void update() = 0;
+    // After a reconfiguration: a device lost in play is given up and the current default device
+    // opened in its place.
+    virtual void reopen() = 0;
     virtual void release() = 0;
     virtual void Delete() = 0;
     virtual ~iSoundCard() = default;
@@ -25,3 +28,6 @@ iSoundCard* CreateSoundCard(iContext* context);
 iSoundOutput* soundCardPerformance();
 iSoundLoader* soundCardLoader();
 iSoundPath* soundCardAmbientPath();
+// How many times the sound card has opened a device: the sounds' loaded files belong to the
+// device of the opening they were loaded on.
+unsigned soundCardOpenings();

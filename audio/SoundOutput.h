@@ -74,6 +74,9 @@ public:
     virtual void Release() = 0;
     // Opens the default output device; false when there is none.
     virtual bool open() = 0;
+    // Whether the open device is still there: false once it was taken away in play (a headset
+    // unplugged), or when none is open.
+    virtual bool connected() = 0;
     // Ambient buses mix non-positioned clips; 3-D paths have one voice each. null when not open
     // or when the output has no voice left.
     virtual iSoundPath* createAmbientPath() = 0;

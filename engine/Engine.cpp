@@ -187,8 +187,17 @@ void Engine::frame(unsigned t) {
 }
 
 void Engine::restore() {
-    if (!released || !devicesReady)
+    if (!devicesReady)
         return;
+    if (!released) {
+        // The engine's own activation can come before the window manager gives the focus (late
+        // after a mode change): the input devices could not be acquired then, and this later
+        // gain of the focus is the one that can.
+        keyboard->restore();
+        mouse->restore();
+        joystick->restore();
+        return;
+    }
     released = false;
     keyboard->restore();
     mouse->restore();
@@ -248,6 +257,8 @@ void Engine::reset() {
         return;
     }
     devicesReady = true;
+    // The sound card is set up once, but a device lost in play is replaced by the current one.
+    soundCard->reopen();
     const unsigned t = now();
     lastUpdate = t;
     design->reset(t);

@@ -72,6 +72,8 @@ class Display : public iDisplay, public iFrameTap {
     void loadLevel();
     void freeLevel();
     void setProjection();
+    // A 1280 x 800 window on the first adapter, in the desktop's format.
+    void setWindowedPresentation();
     void setLightingStates();
     void setBlendingStates();
 
@@ -262,6 +264,15 @@ void Display::configure() {
     }
 }
 
+void Display::setWindowedPresentation() {
+    presentation.windowed = true;
+    presentation.width = WINDOWED_WIDTH;
+    presentation.height = WINDOWED_HEIGHT;
+    presentation.format = windowFormat();
+    width = WINDOWED_WIDTH;
+    height = WINDOWED_HEIGHT;
+}
+
 bool Display::setup(WindowHandle hwnd) {
     window = hwnd;
     if (!system)
@@ -287,12 +298,7 @@ bool Display::setup(WindowHandle hwnd) {
     }
     if (windowed) {
         adapterUsed = 0;
-        presentation.windowed = true;
-        presentation.width = WINDOWED_WIDTH;
-        presentation.height = WINDOWED_HEIGHT;
-        presentation.format = windowFormat();
-        width = WINDOWED_WIDTH;
-        height = WINDOWED_HEIGHT;
+        setWindowedPresentation();
     }
     aspect = static_cast<float>(width) / static_cast<float>(height);
     const DepthChoice depth = chooseDepth(adapterUsed, presentation.format);
@@ -307,6 +313,18 @@ bool Display::setup(WindowHandle hwnd) {
         return false;
     }
     device = system->createDevice(adapterUsed, depth.type, hwnd, presentation);
+    if (!device && !windowed) {
+        // The window system refused the chosen full-screen mode: the game is played in a window
+        // rather than not at all, and F1 can choose again.
+        error(L"Display::15 Failed to set the selected full-screen mode, defaulting to windowed "
+              L"mode");
+        windowed = true;
+        setWindowedPresentation();
+        aspect = static_cast<float>(width) / static_cast<float>(height);
+        const DepthChoice windowDepth = chooseDepth(0, presentation.format);
+        presentation.depthBits = windowDepth.bits;
+        device = system->createDevice(0, windowDepth.type, hwnd, presentation);
+    }
     if (!device) {
         error(L"Display::12 Failed to create Direct3D device");
         return false;

@@ -1,5 +1,6 @@
 // What the player hears: the mix OpenAL Soft writes to "out.wav", measured sample by sample.
 #include "AudioRig.h"
+#include "audio/SoundOutput.h"
 #include <chrono>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -24,6 +25,18 @@ protected:
         writeTone("tone.wav", 0.1);
     }
 };
+
+// The device OpenAL opened is there while it is open (the wave writer cannot be unplugged): the
+// sound card hears of a lost device only from a device that says so.
+TEST_F(Output, TheOpenDeviceIsConnectedUntilItIsClosed) {
+    iSoundOutput* const output = CreateSoundOutput();
+    EXPECT_FALSE(output->connected()) << "nothing open yet";
+    ASSERT_TRUE(output->open());
+    EXPECT_TRUE(output->connected());
+    output->closeDown();
+    EXPECT_FALSE(output->connected());
+    output->Release();
+}
 
 TEST_F(Output, AmbientLoopKeepsPlayingAndStopsWhenToggledOff) {
     Mix mix;

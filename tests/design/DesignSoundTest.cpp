@@ -4,6 +4,7 @@
 #include "DesignRig.h"
 
 #include "core/Error.h"
+#include "design/Level.h"
 
 #include <filesystem>
 #include <functional>
@@ -116,6 +117,43 @@ TEST_F(DesignHeardTest, SoundFilesThatFailTogetherComeInOneBoxWithTheirReasons) 
         std::remove("error.log");
         presentedBoxes.clear();
     }
+}
+
+// After an escape and its broadcast the game is silent; a reconfiguration makes the rooms
+// playable again, and with them the background and the placed sounds: standing with the right
+// speaker 20 units to the right, the right channel carries it over the background.
+TEST_F(DesignHeardTest, AReconfigurationAfterAnEscapeBringsTheSoundsOfPlayBack) {
+    live(300); // the background from the start: the file's first sound lines it up with the clock
+    escape();
+    frame(clock += DAYS_LATER_DELAY);
+    frame(clock += BROADCAST_LENGTH + 1);
+    ASSERT_TRUE(probe().isNewsStopped());
+    live(200);
+    const double quiet = now();
+    live(400);
+    const double quietEnd = now();
+
+    reconfigure(clock += 1000);
+    const Vector h = heading();
+    const Vector right{h.z, 0, -h.x};
+    const Vector speaker = level::RIGHT_SPEAKER.vector();
+    standAt({speaker.x - 20 * right.x, speaker.y, speaker.z - 20 * right.z});
+    live(200);
+    const double playing = now();
+    live(500);
+    const double playingEnd = now();
+    EXPECT_TRUE(probe().isBackgroundSoundOn());
+    EXPECT_TRUE(probe().isLeftSoundOn());
+    EXPECT_TRUE(probe().isRightSoundOn());
+
+    const Mix mix = heard();
+    ASSERT_GT(mix.rate, 0);
+    EXPECT_LT(mix.rms(false, quiet + LEAD, quietEnd - TRAIL), SILENT)
+        << "silent after the broadcast";
+    const double left = mix.rms(false, playing + LEAD, playingEnd - TRAIL);
+    const double rightRms = mix.rms(true, playing + LEAD, playingEnd - TRAIL);
+    EXPECT_GT(left, AUDIBLE) << "the background again";
+    EXPECT_GT(rightRms, 1.5 * left) << "the right speaker again";
 }
 
 } // namespace

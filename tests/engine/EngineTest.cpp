@@ -225,14 +225,14 @@ TEST_F(EngineTest, ResetRebuildsWindowAndDevicesButNotTheSoundCard) {
     Framework framework(nullptr, 1);
     recording().calls.clear();
     framework.run();
-    const Calls expected = {"hud.suspend", "audio.suspend", "lighting.suspend", "scene.suspend",
-                            "display.suspend", "joystick.suspend", "mouse.suspend",
-                            "keyboard.suspend",
-                            // reset
-                            "dialog.show", "hud.release", "scene.release", "display.release",
-                            "window.release", "display.configure", "window.setup", "mouse.setup",
-                            "joystick.setup", "keyboard.setup", "display.setup", "design.reset",
-                            "viewing.reset", "hud.reset", "audio.reset", "window.activate"};
+    const Calls expected = {
+        "hud.suspend", "audio.suspend", "lighting.suspend", "scene.suspend", "display.suspend",
+        "joystick.suspend", "mouse.suspend", "keyboard.suspend",
+        // reset
+        "dialog.show", "hud.release", "scene.release", "display.release", "window.release",
+        "display.configure", "window.setup", "mouse.setup", "joystick.setup", "keyboard.setup",
+        "display.setup", "soundCard.reopen", "design.reset", "viewing.reset", "hud.reset",
+        "audio.reset", "window.activate"};
     Calls calls = recording().calls;
     ASSERT_GE(calls.size(), expected.size());
     EXPECT_EQ(Calls(calls.begin(), calls.begin() + static_cast<long>(expected.size())), expected);
@@ -280,19 +280,21 @@ TEST_F(EngineTest, ResetFailuresAreReportedAndOnlyTheDisplayOrWindowStopsIt) {
     }
 }
 
-// A restore takes back only what a suspend gave up: a second focus gain in a row does nothing.
-TEST_F(EngineTest, RestoreWithoutASuspendBeforeItDoesNothing) {
+// A restore takes back only what a suspend gave up: a second focus gain in a row only acquires
+// the input devices again (the first may have come before the window had the focus).
+TEST_F(EngineTest, RestoreWithoutASuspendBeforeItOnlyAcquiresTheInputAgain) {
     windowScript().clock = 10;
     windowScript().steps = {{Step::ACTIVATE},   {Step::ACTIVATE}, {Step::IDLE, 100},
                             {Step::DEACTIVATE}, {Step::ACTIVATE}, {Step::ACTIVATE},
                             {Step::IDLE, 200}};
     Framework framework(nullptr, 1);
     framework.run();
-    for (const char* call : {"keyboard.restore", "mouse.restore", "joystick.restore",
-                             "display.restore", "lighting.restore", "viewing.restore",
+    for (const char* call : {"display.restore", "lighting.restore", "viewing.restore",
                              "hud.restore", "design.restore", "audio.restore"}) {
         EXPECT_EQ(count(call), 2) << call;
     }
+    for (const char* call : {"keyboard.restore", "mouse.restore", "joystick.restore"})
+        EXPECT_EQ(count(call), 4) << call;
     EXPECT_EQ(frameCount(), 2);
 }
 

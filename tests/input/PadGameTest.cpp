@@ -22,10 +22,6 @@
 #include <thread>
 #include <vector>
 
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libdbus-1.so\nleak:libfontconfig.so\nleak:libLLVM\nleak:swrast_dri.so\n";
-}
-
 namespace {
 
 std::vector<std::wstring> boxes;

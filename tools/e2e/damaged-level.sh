@@ -85,9 +85,20 @@ if [ -n "$(boxes)" ]; then
         xdotool windowfocus --sync "$((b))" key --window "$((b))" Return
     done
     awaiting "the box to close" test -z "$(boxes)" || fail "the box stayed"
-    # The game goes on without its level: its window stays and draws its frames.
+    # The game goes on without its level: its window stays and draws its frames. The box took
+    # the focus; a window manager hands it back to the box's owner when the box closes, and there
+    # is none on this display, so the test does it (without, the game stays suspended, as it
+    # should when it has no focus, and only the frames it drew before its late focus-out showed).
     awaiting "the game window" gameWindow || fail "the game did not go on"
+    xdotool search --pid "$game" --onlyvisible --name '^quorvel \(' windowfocus --sync
     awaiting "the position read-out" readout || fail "no frame drawn after the box"
+    import -window root -crop 560x60+0+0 +repage "$out/panel1.miff"
+    # The panel's clock and frame rate move while frames are drawn.
+    moving() {
+        import -window root -crop 560x60+0+0 +repage "$out/panel2.miff" &&
+            [ "$(compare -metric AE "$out/panel1.miff" "$out/panel2.miff" null: 2>&1)" != 0 ]
+    }
+    awaiting "frames after the first" moving || fail "the game drew no more frames after the box"
 else
     echo "the level was read: the game draws what it could make of it"
 fi
