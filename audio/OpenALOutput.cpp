@@ -201,6 +201,7 @@ public:
     void setDistanceFactor(float m) override { metres = m; }
     void setPosition(const Vector& p) override { place = p; }
     void setOrientation(const Vector& front, const Vector& top) override { pose = {front, top}; }
+    void setGain(float gain) override;
     void applyPending(bool efx);
 };
 
@@ -494,6 +495,11 @@ Listener::Listener(Output* o) : output(o) {
 Listener::~Listener() {
     output->forget(this);
     output->Release();
+}
+
+void Listener::setGain(float gain) {
+    if (output->use())
+        alListenerf(AL_GAIN, std::clamp(gain, 0.0f, 1.0f));
 }
 
 void Listener::applyPending(bool efx) {

@@ -91,6 +91,50 @@ bool writeAll(int file, const std::string& text) {
     return true;
 }
 
+// "0" to "100" -> 0 to 100; anything else -1.
+int percentOf(const std::wstring& text) {
+    if (text.empty() || text.size() > 3)
+        return -1;
+    int value = 0;
+    for (const wchar_t c : text) {
+        if (c < L'0' || c > L'9')
+            return -1;
+        value = value * 10 + (c - L'0');
+    }
+    return value <= 100 ? value : -1;
+}
+
+// "1", "1.5", "0.25" -> hundredths (100, 150, 25) within the mouse's range; anything else -1.
+int hundredthsOf(const std::wstring& text) {
+    if (text.empty() || text.size() > 4)
+        return -1;
+    int value = 0;
+    int decimals = -1; // digits after the point; -1 before it
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L'.' && i == 1) {
+            decimals = 0;
+            continue;
+        }
+        if (text[i] < L'0' || text[i] > L'9' || (i >= 1 && decimals < 0))
+            return -1;
+        value = value * 10 + (text[i] - L'0');
+        if (decimals >= 0)
+            ++decimals;
+    }
+    if (decimals == 0)
+        return -1;
+    value *= decimals < 0 ? 100 : (decimals == 1 ? 10 : 1);
+    return value >= MIN_MOUSE_SENSITIVITY && value <= MAX_MOUSE_SENSITIVITY ? value : -1;
+}
+
+// 150 -> "1.5", 100 -> "1.0", 25 -> "0.25".
+std::wstring hundredthsText(int hundredths) {
+    std::wstring text = wide(hundredths / 100) + L"." + wide(hundredths / 10 % 10);
+    if (hundredths % 10)
+        text += wide(hundredths % 10);
+    return text;
+}
+
 } // namespace
 
 std::string settingsText(const Settings& settings, const iContext& context) {
@@ -117,6 +161,12 @@ std::string settingsText(const Settings& settings, const iContext& context) {
     }
     if (settings.captions)
         line("captions", yesNo(*settings.captions));
+    if (settings.volume)
+        line("volume", wide(*settings.volume));
+    if (settings.mouseSensitivity)
+        line("mouse sensitivity", hundredthsText(*settings.mouseSensitivity));
+    if (settings.invertMouse)
+        line("invert mouse", yesNo(*settings.invertMouse));
     for (size_t i = 0; i < settings.bindings.size(); ++i)
         if (const std::optional<int> key = settings.bindings[i]) {
             const bool named = *key >= 0 && *key < context.get(KeyCount);
@@ -200,6 +250,23 @@ std::optional<Settings> readSettings(const std::string& text, const iContext& co
             if (!yesNo(captions))
                 return std::nullopt;
             settings.captions = captions;
+        } else if (name == "volume") {
+            if (percentOf(value) < 0) {
+                problem = at + L": \"" + value + L"\" is no volume from 0 to 100";
+                return std::nullopt;
+            }
+            settings.volume = percentOf(value);
+        } else if (name == "mouse sensitivity") {
+            if (hundredthsOf(value) < 0) {
+                problem = at + L": \"" + value + L"\" is no mouse sensitivity from 0.25 to 4";
+                return std::nullopt;
+            }
+            settings.mouseSensitivity = hundredthsOf(value);
+        } else if (name == "invert mouse") {
+            bool invert = false;
+            if (!yesNo(invert))
+                return std::nullopt;
+            settings.invertMouse = invert;
         } else if (const int action = indexAfter(name, "binding ", context.get(ActionCount));
                    action >= 0) {
             const int key = keyIndex(value, context);

@@ -80,6 +80,11 @@ protected:
         dialog.input.toggle(REVERSE_BOX);
         EXPECT_TRUE(dialog.model.isChecked(CAPTIONS_BOX)) << "captions are on at first";
         dialog.input.toggle(CAPTIONS_BOX);
+        EXPECT_EQ(dialog.model.value(VOLUME_SLIDER), 100) << "full volume at first";
+        dialog.input.slide(VOLUME_SLIDER, 40);
+        EXPECT_EQ(dialog.model.value(SENSITIVITY_SLIDER), 100) << "today's speed at first";
+        dialog.input.slide(SENSITIVITY_SLIDER, 150);
+        dialog.input.toggle(INVERT_MOUSE_BOX);
         dialog.go();
         ASSERT_TRUE(dialog.model.ended);
     }
@@ -102,6 +107,10 @@ TEST_F(SettingsTest, EveryChoiceOfTheDialogIsThereAtTheNextStart) {
     EXPECT_FALSE(d.isChecked(Z_AXIS_BOX));
     EXPECT_FALSE(d.isChecked(CAPTIONS_BOX));
     EXPECT_EQ(context->get(Captions), 0) << "taken from the file as the dialog opens";
+    EXPECT_EQ(d.value(VOLUME_SLIDER), 40);
+    EXPECT_EQ(d.value(SENSITIVITY_SLIDER), 150);
+    EXPECT_TRUE(d.isChecked(INVERT_MOUSE_BOX));
+    EXPECT_EQ(context->get(MasterVolume), 40) << "taken from the file as the dialog opens";
     dialog.go();
     ASSERT_TRUE(d.ended);
     EXPECT_EQ(context->get(Windowed), 0);
@@ -111,6 +120,9 @@ TEST_F(SettingsTest, EveryChoiceOfTheDialogIsThereAtTheNextStart) {
     EXPECT_EQ(context->get(Trigger), 3);
     EXPECT_EQ(context->get(ControllerFlags), 4);
     EXPECT_EQ(context->get(Captions), 0);
+    EXPECT_EQ(context->get(MasterVolume), 40);
+    EXPECT_EQ(context->get(MouseSensitivity), 150);
+    EXPECT_EQ(context->get(InvertMouse), 1);
     EXPECT_TRUE(logLines().empty());
 }
 
@@ -125,9 +137,15 @@ TEST_F(SettingsTest, TheTextKeepsEveryKindOfValue) {
     for (int s = 0; s < SOUND_COUNT; ++s)
         kept.soundFiles.emplace_back(L"sound " + std::to_wstring(s) + L" ü.wav");
     kept.captions = false;
+    kept.volume = 0;
+    kept.mouseSensitivity = 25;
+    kept.invertMouse = true;
     const std::string text = settingsText(kept, *context);
     EXPECT_NE(text.find("\nbinding 1 = =\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\ncaptions = no\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nvolume = 0\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nmouse sensitivity = 0.25\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\ninvert mouse = yes\n"), std::string::npos) << text;
 
     std::wstring problem;
     const std::optional<Settings> read = readSettings(text, *context, problem);
@@ -143,13 +161,47 @@ TEST_F(SettingsTest, TheTextKeepsEveryKindOfValue) {
     EXPECT_EQ(read->bindings, kept.bindings);
     EXPECT_EQ(read->soundFiles, kept.soundFiles);
     EXPECT_EQ(read->captions, std::optional<bool>(false));
+    EXPECT_EQ(read->volume, std::optional<int>(0));
+    EXPECT_EQ(read->mouseSensitivity, std::optional<int>(25));
+    EXPECT_EQ(read->invertMouse, std::optional<bool>(true));
 
-    // A file from before the captions leaves them at their default.
+    // A file from before the captions and the player's options leaves them at their defaults.
     kept.captions.reset();
+    kept.volume.reset();
+    kept.mouseSensitivity.reset();
+    kept.invertMouse.reset();
     const std::optional<Settings> older =
         readSettings(settingsText(kept, *context), *context, problem);
     ASSERT_TRUE(older) << narrow(problem.c_str());
     EXPECT_FALSE(older->captions);
+    EXPECT_FALSE(older->volume);
+    EXPECT_FALSE(older->mouseSensitivity);
+    EXPECT_FALSE(older->invertMouse);
+}
+
+// The sensitivity is read in any of its spellings and written with as few decimals as it needs.
+TEST_F(SettingsTest, TheMouseSensitivityKeepsItsHundredths) {
+    const struct {
+        const char* read;
+        int hundredths;
+        const char* written;
+    } cases[] = {{"1.0", 100, "1.0"},  {"1", 100, "1.0"},    {"1.5", 150, "1.5"},
+                 {"3.50", 350, "3.5"}, {"0.25", 25, "0.25"}, {"4.0", 400, "4.0"},
+                 {"2.75", 275, "2.75"}};
+    for (const auto& c : cases) {
+        std::wstring problem;
+        const std::optional<Settings> read =
+            readSettings(std::string("quorvel settings 1\nmouse sensitivity = ") + c.read + "\n",
+                         *context, problem);
+        ASSERT_TRUE(read) << c.read << ": " << narrow(problem.c_str());
+        EXPECT_EQ(read->mouseSensitivity, std::optional<int>(c.hundredths)) << c.read;
+        Settings written;
+        written.mouseSensitivity = c.hundredths;
+        const std::string text = settingsText(written, *context);
+        EXPECT_NE(text.find(std::string("\nmouse sensitivity = ") + c.written + "\n"),
+                  std::string::npos)
+            << text;
+    }
 }
 
 TEST_F(SettingsTest, DamagedOrForeignTextsAreRefusedWithTheReason) {
@@ -162,7 +214,16 @@ TEST_F(SettingsTest, DamagedOrForeignTextsAreRefusedWithTheReason) {
         {"\x89PNG\r\n\x1a\n", "not a quorvel settings file"},
         {"quorvel settings 2\nbinding 0 = W\n", "not a quorvel settings file"},
         {header + "binding 0 W\n", "line 2 is not a setting"},
-        {header + "volume = 11\n", "line 2: \"volume\" is not a setting"},
+        {header + "loudness = 11\n", "line 2: \"loudness\" is not a setting"},
+        {header + "volume = 101\n", "\"101\" is no volume from 0 to 100"},
+        {header + "volume = -1\n", "is no volume"},
+        {header + "volume = 50 %\n", "is no volume"},
+        {header + "mouse sensitivity = 5\n", "\"5\" is no mouse sensitivity from 0.25 to 4"},
+        {header + "mouse sensitivity = 0.1\n", "is no mouse sensitivity"},
+        {header + "mouse sensitivity = 1.\n", "is no mouse sensitivity"},
+        {header + "mouse sensitivity = 1,5\n", "is no mouse sensitivity"},
+        {header + "mouse sensitivity = 4.01\n", "is no mouse sensitivity"},
+        {header + "invert mouse = on\n", "\"on\" is neither yes nor no"},
         {header + "binding 28 = W\n", "\"binding 28\" is not a setting"},
         {header + "binding 0 = Hyper\n", "\"Hyper\" is not a key"},
         {header + "use z axis = maybe\n", "neither yes nor no"},
