@@ -74,8 +74,9 @@ bool DialogView::open() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         return false;
     videoStarted = true;
-    // Without game controllers the dialog is still played with the keyboard and the mouse.
-    padStarted = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    // The pad's navigation stays off for now: with a pad plugged in, the dialog stopped drawing
+    // after its first frame, and the cause is not found yet.
+    padStarted = false;
     previousWindow = SDL_GL_GetCurrentWindow();
     previousContext = SDL_GL_GetCurrentContext();
 
