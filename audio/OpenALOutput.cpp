@@ -207,6 +207,7 @@ public:
     void setDistanceFactor(float m) override { metres = m; }
     void setPosition(const Vector& p) override { place = p; }
     void setOrientation(const Vector& front, const Vector& top) override { pose = {front, top}; }
+    void setGain(float gain) override;
     void applyPending(bool efx);
 };
 
@@ -511,6 +512,11 @@ Listener::Listener(Output* o) : output(o) {
 Listener::~Listener() {
     output->forget(this);
     output->Release();
+}
+
+void Listener::setGain(float gain) {
+    if (output->use())
+        alListenerf(AL_GAIN, std::clamp(gain, 0.0f, 1.0f));
 }
 
 void Listener::applyPending(bool efx) {

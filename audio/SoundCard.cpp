@@ -2,6 +2,8 @@
 #include "audio/SoundOutput.h"
 #include "core/Error.h"
 
+#include <algorithm>
+
 namespace {
 
 class SoundCard;
@@ -96,6 +98,7 @@ public:
         if (listenerPath)
             listenerPath->setVolume(0);
         if (listener) {
+            listener->setGain(masterGain(context->get(MasterVolume)));
             listener->setPosition(context->getVector(CameraPosition));
             listener->setOrientation(context->getVector(CameraHeading),
                                      context->getVector(CameraUp));
@@ -128,6 +131,10 @@ public:
 };
 
 } // namespace
+
+float masterGain(int percent) {
+    return static_cast<float>(std::clamp(percent, 0, 100)) / 100.0f;
+}
 
 iSoundCard* CreateSoundCard(iContext* context) {
     return new SoundCard(context);

@@ -23,6 +23,10 @@ public:
 
 iSoundCard* CreateSoundCard(iContext* context);
 
+// The gain of the whole mix for the player's volume in percent: linear, so that 50 is half the
+// amplitude of 100; outside 0 to 100 it is held to the nearer end.
+float masterGain(int percent);
+
 // What the segments play on, through the process-wide sound card; null while there is no card or
 // it is not set up.
 iSoundOutput* soundCardPerformance();

@@ -43,6 +43,8 @@ public:
     virtual void setDistanceFactor(float metresPerUnit) = 0;
     virtual void setPosition(const Vector& p) = 0;
     virtual void setOrientation(const Vector& front, const Vector& top) = 0;
+    // The gain of the whole mix, 0 (silence) to 1 (full); at once, not deferred.
+    virtual void setGain(float gain) = 0;
     virtual ~iSoundListener() = default;
 };
 

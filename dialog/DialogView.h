@@ -33,9 +33,19 @@ class DialogView {
 
     // Closes what was opened and keeps the library's reason; false.
     bool fail();
+
+    // The first game pad, which Dear ImGui moves through the controls with; Start and B are ours.
+    bool padStarted = false;
+    SDL_GameController* pad = nullptr;
+    bool startHeld = false, cancelHeld = false;
+    int navFocused = NO_ID; // the control Dear ImGui's pad focus was on in the last frame
+
     void handle(const SDL_Event& event);
     void route(const SDL_Event& event);
     void draw();
+    // Start is "Go" and B "Cancel", as Enter and Escape are on the keyboard (with a list open, both
+    // close it); read before Dear ImGui's frame, while an open list is still known open.
+    void padCommands();
 
 public:
     explicit DialogView(DialogModel& dialog_) : dialog(dialog_), input(dialog_) {}

@@ -97,6 +97,50 @@ bool writeAll(int file, const std::string& text) {
     return true;
 }
 
+// "0" to "100" -> 0 to 100; anything else -1.
+int percentOf(const std::wstring& text) {
+    if (text.empty() || text.size() > 3)
+        return -1;
+    int value = 0;
+    for (const wchar_t c : text) {
+        if (c < L'0' || c > L'9')
+            return -1;
+        value = value * 10 + (c - L'0');
+    }
+    return value <= 100 ? value : -1;
+}
+
+// "1", "1.5", "0.25" -> hundredths (100, 150, 25) within the mouse's range; anything else -1.
+int hundredthsOf(const std::wstring& text) {
+    if (text.empty() || text.size() > 4)
+        return -1;
+    int value = 0;
+    int decimals = -1; // digits after the point; -1 before it
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L'.' && i == 1) {
+            decimals = 0;
+            continue;
+        }
+        if (text[i] < L'0' || text[i] > L'9' || (i >= 1 && decimals < 0))
+            return -1;
+        value = value * 10 + (text[i] - L'0');
+        if (decimals >= 0)
+            ++decimals;
+    }
+    if (decimals == 0)
+        return -1;
+    value *= decimals < 0 ? 100 : (decimals == 1 ? 10 : 1);
+    return value >= MIN_MOUSE_SENSITIVITY && value <= MAX_MOUSE_SENSITIVITY ? value : -1;
+}
+
+// 150 -> "1.5", 100 -> "1.0", 25 -> "0.25".
+std::wstring hundredthsText(int hundredths) {
+    std::wstring text = wide(hundredths / 100) + L"." + wide(hundredths / 10 % 10);
+    if (hundredths % 10)
+        text += wide(hundredths % 10);
+    return text;
+}
+
 } // namespace
 
 std::string settingsText(const Settings& settings, const iContext& context) {
@@ -123,6 +167,12 @@ std::string settingsText(const Settings& settings, const iContext& context) {
     }
     if (settings.captions)
         line("captions", yesNo(*settings.captions));
+    if (settings.volume)
+        line("volume", wide(*settings.volume));
+    if (settings.mouseSensitivity)
+        line("mouse sensitivity", hundredthsText(*settings.mouseSensitivity));
+    if (settings.invertMouse)
+        line("invert mouse", yesNo(*settings.invertMouse));
     for (size_t i = 0; i < settings.bindings.size(); ++i)
         if (const std::optional<int> key = settings.bindings[i]) {
             const bool named = *key >= 0 && *key < context.get(KeyCount);
@@ -183,8 +233,9 @@ std::optional<Settings> readSettings(const std::string& text, const iContext& co
             name.pop_back();
         const int action = indexAfter(name, "binding ", context.get(ActionCount));
         const int sound = indexAfter(name, "sound ", context.get(SoundCount));
-        static const char* const NAMES[] = {"display",        "resolution", "controller", "trigger",
-                                            "reverse y axis", "use z axis", "captions"};
+        static const char* const NAMES[] = {
+            "display",    "resolution", "controller", "trigger",           "reverse y axis",
+            "use z axis", "captions",   "volume",     "mouse sensitivity", "invert mouse"};
         if (action < 0 && sound < 0 &&
             std::find_if(std::begin(NAMES), std::end(NAMES),
                          [&](const char* known) { return name == known; }) == std::end(NAMES)) {
@@ -223,6 +274,19 @@ std::optional<Settings> readSettings(const std::string& text, const iContext& co
         } else if (name == "captions") {
             if (bool captions = true; yesNo(captions))
                 settings.captions = captions;
+        } else if (name == "volume") {
+            if (percentOf(value) < 0)
+                refuse(L"\"" + value + L"\" is no volume from 0 to 100", DEFAULT);
+            else
+                settings.volume = percentOf(value);
+        } else if (name == "mouse sensitivity") {
+            if (hundredthsOf(value) < 0)
+                refuse(L"\"" + value + L"\" is no mouse sensitivity from 0.25 to 4", DEFAULT);
+            else
+                settings.mouseSensitivity = hundredthsOf(value);
+        } else if (name == "invert mouse") {
+            if (bool invert = false; yesNo(invert))
+                settings.invertMouse = invert;
         } else if (action >= 0) {
             const int key = keyIndex(value, context);
             if (key < NO_KEY)

@@ -24,6 +24,9 @@ struct Settings {
     std::optional<Display> display;
     std::optional<Controller> controller;
     std::optional<bool> captions;                        // the "Captions" box
+    std::optional<int> volume;                           // percent, 0 to 100
+    std::optional<int> mouseSensitivity;                 // hundredths, 25 to 400
+    std::optional<bool> invertMouse;                     // the "Invert mouse" box
     std::vector<std::optional<int>> bindings;            // key index (or NO_KEY) by action index
     std::vector<std::optional<std::wstring>> soundFiles; // file name by sound slot
     // Lines whose name this game does not know (a newer version's, say), kept as they were so

@@ -101,6 +101,7 @@ class UserDialog : public iUserDialog {
     void adoptSettings();
     // Writes the settings file; the message when it could not, else empty.
     std::wstring keepSettings() const;
+    void adoptPlayerOptions(const Settings& settings);
     // The item of the list whose text matches, or item 0 when none does.
     static void selectText(DialogHandle dialog, int list, const wchar_t* text) {
         const int found = dialog->findExact(list, text);
@@ -158,12 +159,22 @@ void UserDialog::adoptSettings() {
     }
     if (settings.captions)
         context->set(Captions, *settings.captions ? 1 : 0);
+    adoptPlayerOptions(settings);
     for (size_t i = 0; i < settings.bindings.size(); ++i)
         if (settings.bindings[i])
             context->setBinding(static_cast<int>(i), *settings.bindings[i]);
     for (size_t s = 0; s < settings.soundFiles.size(); ++s)
         if (settings.soundFiles[s])
             context->setString(SoundFiles, static_cast<int>(s), settings.soundFiles[s]->c_str());
+}
+
+void UserDialog::adoptPlayerOptions(const Settings& settings) {
+    if (settings.volume)
+        context->set(MasterVolume, *settings.volume);
+    if (settings.mouseSensitivity)
+        context->set(MouseSensitivity, *settings.mouseSensitivity);
+    if (settings.invertMouse)
+        context->set(InvertMouse, *settings.invertMouse ? 1 : 0);
 }
 
 std::wstring UserDialog::keepSettings() const {
@@ -175,6 +186,9 @@ std::wstring UserDialog::keepSettings() const {
         Settings::Controller{controllerText, triggerText, (controllerFlags & REVERSE_FLAG) != 0,
                              (controllerFlags & Z_AXIS_FLAG) != 0};
     settings.captions = context->get(Captions) != 0;
+    settings.volume = context->get(MasterVolume);
+    settings.mouseSensitivity = context->get(MouseSensitivity);
+    settings.invertMouse = context->get(InvertMouse) != 0;
     for (int i = 0; i < context->get(ActionCount); ++i)
         settings.bindings.emplace_back(context->binding(i));
     for (int s = 0; s < context->get(SoundCount); ++s)
@@ -195,6 +209,9 @@ void UserDialog::populate(DialogHandle dialog) {
     populateSounds(dialog);
     populateControllers(dialog);
     dialog->check(CAPTIONS_BOX, context->get(Captions) != 0);
+    dialog->setValue(VOLUME_SLIDER, context->get(MasterVolume));
+    dialog->setValue(SENSITIVITY_SLIDER, context->get(MouseSensitivity));
+    dialog->check(INVERT_MOUSE_BOX, context->get(InvertMouse) != 0);
 }
 
 void UserDialog::populateDisplays(DialogHandle dialog) {
@@ -493,6 +510,9 @@ bool UserDialog::store(DialogHandle dialog) {
         controllerStored = true;
     }
     context->set(Captions, dialog->isChecked(CAPTIONS_BOX) ? 1 : 0);
+    context->set(MasterVolume, dialog->value(VOLUME_SLIDER));
+    context->set(MouseSensitivity, dialog->value(SENSITIVITY_SLIDER));
+    context->set(InvertMouse, dialog->isChecked(INVERT_MOUSE_BOX) ? 1 : 0);
 
     if (!displayStored || !controllerStored)
         return false;

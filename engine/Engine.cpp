@@ -69,6 +69,7 @@ public:
     void restore() override;
     int run() override;
     void resize() override;
+    void switchFullScreen() override;
     bool isActive() override { return active; }
     void suspend() override;
     void Delete() override;
@@ -270,6 +271,16 @@ void Engine::reset() {
 }
 
 void Engine::resize() {
+    display->resize();
+}
+
+void Engine::switchFullScreen() {
+    // Only the window's mode changes: the device, the level and the game's state all stay.
+    if (!active || !devicesReady)
+        return;
+    if (!display->switchFullScreen())
+        logError(L"Engine::90 Could not switch between full screen and a window");
+    window->resize();
     display->resize();
 }
 

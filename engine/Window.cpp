@@ -206,6 +206,9 @@ void handleGameWindowEvent(const GameEvent& event) {
             break;
         if (event.code == KEY_ESCAPE) {
             postEngineMessage(MESSAGE_CLOSE, 0);
+        } else if ((event.code == KEY_RETURN || event.code == KEY_KEYPAD_ENTER) &&
+                   (event.modifiers & MODIFIER_ALT) && engine) {
+            engine->switchFullScreen();
         } else if (event.code == KEY_F1) {
             postEngineMessage(MESSAGE_ACTIVATE, 0);
             postEngineMessage(MESSAGE_RESET, 0);

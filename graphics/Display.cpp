@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "graphics/FrameCapture.h"
+#include "graphics/FullScreen.h"
 
 #include <stb_image_write.h>
 
@@ -111,6 +112,7 @@ public:
     int getHeight() const override { return height; }
     iSpriteBatch* getFontManager() const override { return fontManager; }
     void resize() override;
+    bool switchFullScreen() override;
     void suspend() override {
         if (fontManager)
             fontManager->onLostDevice();
@@ -500,6 +502,31 @@ void Display::resize() {
     if (ww > 0 && wh > 0)
         aspect = static_cast<float>(ww) / static_cast<float>(wh);
     setProjection();
+}
+
+bool Display::switchFullScreen() {
+    if (!device || !window)
+        return false;
+    iScreen& screen = SystemScreen();
+    // Started full screen, the game goes back to the mode the player chose; started in a window,
+    // it takes the desktop as it is.
+    ScreenMode chosen;
+    if (!presentation.windowed)
+        chosen = {presentation.width, presentation.height, presentation.refresh,
+                  sdlPixelFormat(presentation.format)};
+    const ScreenMode full =
+        chosen.width > 0 ? chosen : screen.desktopMode(screen.displayOf(window));
+    if (!switchScreen(screen, window, chosen, WINDOWED_WIDTH, WINDOWED_HEIGHT))
+        return false;
+    windowed = !screen.isFullScreen(window);
+    width = windowed ? WINDOWED_WIDTH : full.width;
+    height = windowed ? WINDOWED_HEIGHT : full.height;
+    context->set(Windowed, windowed ? 1 : 0);
+    context->set(Width, width);
+    context->set(Height, height);
+    aspect = static_cast<float>(width) / static_cast<float>(height);
+    setProjection();
+    return true;
 }
 
 void Display::release() {

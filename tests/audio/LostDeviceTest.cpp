@@ -59,6 +59,7 @@ public:
     void setDistanceFactor(float) override {}
     void setPosition(const Vector&) override {}
     void setOrientation(const Vector&, const Vector&) override {}
+    void setGain(float) override {}
 };
 
 class RecordedOutput;

@@ -85,6 +85,11 @@ protected:
         dialog.input.toggle(REVERSE_BOX);
         EXPECT_TRUE(dialog.model.isChecked(CAPTIONS_BOX)) << "captions are on at first";
         dialog.input.toggle(CAPTIONS_BOX);
+        EXPECT_EQ(dialog.model.value(VOLUME_SLIDER), 100) << "full volume at first";
+        dialog.input.slide(VOLUME_SLIDER, 40);
+        EXPECT_EQ(dialog.model.value(SENSITIVITY_SLIDER), 100) << "today's speed at first";
+        dialog.input.slide(SENSITIVITY_SLIDER, 150);
+        dialog.input.toggle(INVERT_MOUSE_BOX);
         dialog.go();
         ASSERT_TRUE(dialog.model.ended);
     }
@@ -107,6 +112,10 @@ TEST_F(SettingsTest, EveryChoiceOfTheDialogIsThereAtTheNextStart) {
     EXPECT_FALSE(d.isChecked(Z_AXIS_BOX));
     EXPECT_FALSE(d.isChecked(CAPTIONS_BOX));
     EXPECT_EQ(context->get(Captions), 0) << "taken from the file as the dialog opens";
+    EXPECT_EQ(d.value(VOLUME_SLIDER), 40);
+    EXPECT_EQ(d.value(SENSITIVITY_SLIDER), 150);
+    EXPECT_TRUE(d.isChecked(INVERT_MOUSE_BOX));
+    EXPECT_EQ(context->get(MasterVolume), 40) << "taken from the file as the dialog opens";
     dialog.go();
     ASSERT_TRUE(d.ended);
     EXPECT_EQ(context->get(Windowed), 0);
@@ -116,6 +125,9 @@ TEST_F(SettingsTest, EveryChoiceOfTheDialogIsThereAtTheNextStart) {
     EXPECT_EQ(context->get(Trigger), 3);
     EXPECT_EQ(context->get(ControllerFlags), 4);
     EXPECT_EQ(context->get(Captions), 0);
+    EXPECT_EQ(context->get(MasterVolume), 40);
+    EXPECT_EQ(context->get(MouseSensitivity), 150);
+    EXPECT_EQ(context->get(InvertMouse), 1);
     EXPECT_TRUE(logLines().empty());
 }
 
@@ -130,10 +142,16 @@ TEST_F(SettingsTest, TheTextKeepsEveryKindOfValue) {
     for (int s = 0; s < SOUND_COUNT; ++s)
         kept.soundFiles.emplace_back(L"sound " + std::to_wstring(s) + L" ü.wav");
     kept.captions = false;
-    kept.otherLines = {"volume = 11", "a newer line"};
+    kept.otherLines = {"loudness = 11", "a newer line"};
+    kept.volume = 0;
+    kept.mouseSensitivity = 25;
+    kept.invertMouse = true;
     const std::string text = settingsText(kept, *context);
     EXPECT_NE(text.find("\nbinding 1 = =\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\ncaptions = no\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nvolume = 0\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nmouse sensitivity = 0.25\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\ninvert mouse = yes\n"), std::string::npos) << text;
 
     std::vector<SettingsProblem> problems;
     std::wstring problem;
@@ -152,13 +170,48 @@ TEST_F(SettingsTest, TheTextKeepsEveryKindOfValue) {
     EXPECT_EQ(read->captions, std::optional<bool>(false));
     EXPECT_EQ(read->otherLines, kept.otherLines);
     EXPECT_EQ(problems.size(), 2u) << "the lines this game does not know are named";
+    EXPECT_EQ(read->volume, std::optional<int>(0));
+    EXPECT_EQ(read->mouseSensitivity, std::optional<int>(25));
+    EXPECT_EQ(read->invertMouse, std::optional<bool>(true));
 
-    // A file from before the captions leaves them at their default.
+    // A file from before the captions and the player's options leaves them at their defaults.
     kept.captions.reset();
+    kept.volume.reset();
+    kept.mouseSensitivity.reset();
+    kept.invertMouse.reset();
     const std::optional<Settings> older =
         readSettings(settingsText(kept, *context), *context, problems, problem);
     ASSERT_TRUE(older) << narrow(problem.c_str());
     EXPECT_FALSE(older->captions);
+    EXPECT_FALSE(older->volume);
+    EXPECT_FALSE(older->mouseSensitivity);
+    EXPECT_FALSE(older->invertMouse);
+}
+
+// The sensitivity is read in any of its spellings and written with as few decimals as it needs.
+TEST_F(SettingsTest, TheMouseSensitivityKeepsItsHundredths) {
+    const struct {
+        const char* read;
+        int hundredths;
+        const char* written;
+    } cases[] = {{"1.0", 100, "1.0"},  {"1", 100, "1.0"},    {"1.5", 150, "1.5"},
+                 {"3.50", 350, "3.5"}, {"0.25", 25, "0.25"}, {"4.0", 400, "4.0"},
+                 {"2.75", 275, "2.75"}};
+    for (const auto& c : cases) {
+        std::vector<SettingsProblem> problems;
+        std::wstring problem;
+        const std::optional<Settings> read =
+            readSettings(std::string("quorvel settings 1\nmouse sensitivity = ") + c.read + "\n",
+                         *context, problems, problem);
+        ASSERT_TRUE(read) << c.read << ": " << narrow(problem.c_str());
+        EXPECT_EQ(read->mouseSensitivity, std::optional<int>(c.hundredths)) << c.read;
+        Settings written;
+        written.mouseSensitivity = c.hundredths;
+        const std::string text = settingsText(written, *context);
+        EXPECT_NE(text.find(std::string("\nmouse sensitivity = ") + c.written + "\n"),
+                  std::string::npos)
+            << text;
+    }
 }
 
 TEST_F(SettingsTest, AFileOfAnotherKindIsRefusedWholeWithTheReason) {
@@ -237,8 +290,14 @@ TEST_F(SettingsTest, EachLineStandsAlone) {
          [&](const DialogModel&, const iContext& c) {
              return std::wstring(c.getString(SoundFiles, 3)) == defaults->getString(SoundFiles, 3);
          }},
-        {"a newer version's setting", "volume = 11",
-         L"\"volume\" is not a setting of this game; the line is kept as it is for the game "
+        {"a volume out of range", "volume = 101",
+         L"\"101\" is no volume from 0 to 100; that choice keeps its default", false,
+         [](const DialogModel& d, const iContext&) { return d.value(VOLUME_SLIDER) == 100; }},
+        {"a sensitivity out of range", "mouse sensitivity = 1,5",
+         L"\"1,5\" is no mouse sensitivity from 0.25 to 4; that choice keeps its default", false,
+         [](const DialogModel& d, const iContext&) { return d.value(SENSITIVITY_SLIDER) == 100; }},
+        {"a newer version's setting", "loudness = 11",
+         L"\"loudness\" is not a setting of this game; the line is kept as it is for the game "
          L"that wrote it",
          true, [](const DialogModel&, const iContext&) { return true; }},
         {"a newer version's action", "binding 28 = W",

@@ -350,6 +350,18 @@ public:
     }
     bool enterFullScreen(WindowHandle) override {
         calls.push_back("full screen");
+        full = true;
+        return true;
+    }
+    bool full = false;
+    ScreenMode desktop{2560, 1440, 60, SDL_PIXELFORMAT_RGB888};
+    bool isFullScreen(WindowHandle) override { return full; }
+    ScreenMode desktopMode(int d) override {
+        calls.push_back("desktop of " + std::to_string(d));
+        return desktop;
+    }
+    bool setWindowSize(WindowHandle, int width, int height) override {
+        calls.push_back("window " + std::to_string(width) + "x" + std::to_string(height));
         return true;
     }
 };
@@ -377,6 +389,41 @@ TEST(FullScreen, TakesTheChosenAdaptersDisplayAndTheChosenMode) {
     screen.refuseMode = true;
     EXPECT_FALSE(goFullScreen(screen, nullptr, 1, chosen));
     EXPECT_EQ(screen.calls.back(), "mode 1600x900 75 Hz SDL_PIXELFORMAT_RGB565");
+}
+
+// Alt+Enter: there and back on the window's own display, the desktop's mode when the player chose
+// none, the chosen mode when there is one, and a 1280 x 800 window on the way back.
+TEST(FullScreen, AltEnterSwitchesOnTheWindowsOwnDisplay) {
+    const struct {
+        ScreenMode chosen;
+        std::string mode;
+    } cases[] = {
+        {{}, "mode 2560x1440 60 Hz SDL_PIXELFORMAT_RGB888"},
+        {{1600, 900, 75, SDL_PIXELFORMAT_ARGB8888}, "mode 1600x900 75 Hz SDL_PIXELFORMAT_ARGB8888"},
+    };
+    for (const auto& c : cases) {
+        RecordingScreen screen;
+        screen.display = 1;
+        EXPECT_TRUE(switchScreen(screen, nullptr, c.chosen, 1280, 800));
+        std::vector<std::string> expected{c.mode, "full screen"};
+        if (c.chosen.width == 0)
+            expected.insert(expected.begin(), "desktop of 1");
+        EXPECT_EQ(screen.calls, expected) << c.mode;
+        EXPECT_TRUE(screen.full);
+        screen.calls.clear();
+        EXPECT_TRUE(switchScreen(screen, nullptr, c.chosen, 1280, 800));
+        EXPECT_EQ(screen.calls, (std::vector<std::string>{"leave", "window 1280x800"})) << c.mode;
+    }
+    // A mode refused: the window stays a window.
+    RecordingScreen refusing;
+    refusing.refuseMode = true;
+    EXPECT_FALSE(switchScreen(refusing, nullptr, {}, 1280, 800));
+    EXPECT_EQ(refusing.calls.back(), "mode 2560x1440 60 Hz SDL_PIXELFORMAT_RGB888");
+    // A display without a mode (the window between displays): nothing is asked.
+    RecordingScreen nowhere;
+    nowhere.desktop = {};
+    EXPECT_FALSE(switchScreen(nowhere, nullptr, {}, 1280, 800));
+    EXPECT_EQ(nowhere.calls, (std::vector<std::string>{"desktop of 0"}));
 }
 
 TEST_F(DisplayTest, FullScreenAsksForTheChosenAdapterAndMode) {

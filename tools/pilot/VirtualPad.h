@@ -23,7 +23,8 @@ enum VirtualPadRaw : int {
     RAW_DPAD_RIGHT = 6,
     RAW_DPAD_DOWN = 7,
     RAW_DPAD_LEFT = 8,
-    RAW_BUTTONS = 9,
+    RAW_START = 9,
+    RAW_BUTTONS = 10,
 };
 
 // Attaches the pad and gives it its mapping; returns the device index, negative on failure.
@@ -44,7 +45,7 @@ inline int attachVirtualPad(const char* name) {
     kind.replace(4, 4, "0000");
     const std::string mapping = kind + "," + name +
                                 ",a:b3,b:b2,x:b1,y:b0,back:b4,dpup:b5,dpright:b6,dpdown:b7,"
-                                "dpleft:b8,leftx:a2,lefty:a3,rightx:a0,righty:a1";
+                                "dpleft:b8,start:b9,leftx:a2,lefty:a3,rightx:a0,righty:a1";
     if (SDL_GameControllerAddMapping(mapping.c_str()) < 0)
         return -1;
     return SDL_IsGameController(index) ? index : -1;
