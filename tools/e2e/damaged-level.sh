@@ -73,10 +73,14 @@ readout() {
 awaiting "the dialog" dialogWindow >/dev/null || { fail "no dialog"; exit 1; }
 w=$(dialogWindow)
 xdotool windowfocus --sync "$w" key --window "$w" Return
-# Either the level is refused in a box, or what its reader could make of it is drawn.
-boxOrFrame() { [ -n "$(boxes)" ] || { gameWindow && readout; }; }
+# Either the level is refused, or what its reader could make of it is drawn. A refusal is logged
+# at once, during the set-up, but its box comes with the other reports of the start, after the
+# first frame: the log, written before any frame, tells which way it went.
+boxOrFrame() { [ -n "$(boxes)" ] || logged || { gameWindow && readout; }; }
 awaiting "an error box or a frame" boxOrFrame || fail "neither a box nor a frame"
-if [ -n "$(boxes)" ]; then
+if logged || [ -n "$(boxes)" ]; then
+    hasBox() { [ -n "$(boxes)" ]; }
+    awaiting "the box" hasBox || fail "a line in error.log but no box"
     awaiting "the log line" logged || fail "a box but nothing in error.log"
     echo "error.log: $(cat error.log 2>/dev/null)"
     grep -q '^Display::20 .*ostrum_levelv8\.X' error.log || fail "the line is not Display::20 on the level"
