@@ -172,23 +172,13 @@ protected:
     // Runs the engine to its end while player answers the dialog from a thread of its own; a
     // tick keeps events coming, so that a pilot acts between frames whenever one comes by.
     int play(const std::function<void()>& player) {
-        std::atomic<bool> ticking{true};
-        const Uint32 tick = SDL_RegisterEvents(1);
-        std::thread ticker([&] {
-            while (ticking) {
-                SDL_Event event{};
-                event.type = tick;
-                SDL_PushEvent(&event);
-                SDL_Delay(10);
-            }
-        });
+        EventTicker ticker;
         // The engine opens its dialog as it is made: the player must be there before it.
         std::thread dialogPlayer(player);
         iEngine* const engine = CreateEngine(nullptr, SHOW_NORMAL, context);
         dialogPlayer.join();
         const int code = engine->run();
-        ticking = false;
-        ticker.join();
+        ticker.stop();
         engine->Delete();
         return code;
     }

@@ -4,8 +4,10 @@
 // controller read raw would press the wrong buttons and walk with the wrong stick.
 #include <SDL.h>
 
+#include <atomic>
 #include <cmath>
 #include <string>
+#include <thread>
 
 // Raw axes and buttons of the pad, as its mapping places them.
 enum VirtualPadRaw : int {
@@ -83,3 +85,29 @@ inline Steering steerTowards(float px, float pz, float hx, float hz, float x, fl
 inline int turnTowards(float hx, float hz, double degrees) {
     return turnFor(degreesOff(hx, hz, degrees * M_PI / 180));
 }
+
+// Pushes an event of its own kind every 10 ms until stopped, so that the game's loop, waiting
+// for events between frames, comes by often enough for a pilot to act between frames.
+class EventTicker {
+    std::atomic<bool> ticking{true};
+    std::thread thread;
+
+public:
+    EventTicker()
+        : thread([this, tick = SDL_RegisterEvents(1)] {
+              while (ticking) {
+                  SDL_Event event{};
+                  event.type = tick;
+                  SDL_PushEvent(&event);
+                  SDL_Delay(10);
+              }
+          }) {}
+    EventTicker(const EventTicker&) = delete;
+    EventTicker& operator=(const EventTicker&) = delete;
+    ~EventTicker() { stop(); }
+    void stop() {
+        ticking = false;
+        if (thread.joinable())
+            thread.join();
+    }
+};
