@@ -1,7 +1,9 @@
 #include "audio/Audio.h"
 #include "audio/Segment.h"
 #include "audio/Sound.h"
+#include "audio/SoundCard.h"
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -15,6 +17,7 @@ class Audio : public iAudio {
     int minVolume = 0;
     int volumeStep = 0;
     int volume = 0;
+    unsigned openingsSeen = soundCardOpenings();
 
     template <typename F> void forEach(F f) {
         for (int i = 0; i < count; i++)
@@ -39,6 +42,7 @@ public:
     }
 
     bool initialize(unsigned) override {
+        openingsSeen = soundCardOpenings();
         maxVolume = context->get(MaxVolume);
         minVolume = context->get(MinVolume);
         volumeStep = (maxVolume - minVolume) / 200;
@@ -72,8 +76,19 @@ public:
         return removed;
     }
 
-    // The sounds themselves are untouched; the files that failed get another try.
-    void reset(unsigned) override { forgetSoundFailures(); }
+    // The sounds themselves are untouched; the files that failed get another try. When the sound
+    // card opened another device meanwhile (the last was lost), every sound gives up the file it
+    // loaded on the old one and loads it on the new one at its next start, keeping its state.
+    void reset(unsigned) override {
+        forgetSoundFailures();
+        if (soundCardOpenings() == openingsSeen)
+            return;
+        openingsSeen = soundCardOpenings();
+        forEach([](iSound* s) {
+            const std::wstring file = s->fileName();
+            s->changeFile(file.c_str());
+        });
+    }
     void restore(unsigned now) override {
         forEach([now](iSound* s) { s->setToggleTime(now); });
     }

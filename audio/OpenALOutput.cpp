@@ -6,14 +6,20 @@
 // sound card's commit applies them together inside one deferred-update batch.
 #define AL_ALEXT_PROTOTYPES
 #include "audio/SoundOutput.h"
+#include "audio/SoundOutputSeam.h"
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
 #include <AL/efx.h>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
 #include <optional>
 #include <sndfile.h>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -201,6 +207,7 @@ public:
     void setDistanceFactor(float m) override { metres = m; }
     void setPosition(const Vector& p) override { place = p; }
     void setOrientation(const Vector& front, const Vector& top) override { pose = {front, top}; }
+    void setGain(float gain) override;
     void applyPending(bool efx);
 };
 
@@ -270,6 +277,17 @@ public:
         efx = alcIsExtensionPresent(device, "ALC_EXT_EFX");
         alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
         return true;
+    }
+
+    bool connected() override {
+        if (!device)
+            return false;
+        // Without the extension a device cannot tell it was lost.
+        if (!alcIsExtensionPresent(device, "ALC_EXT_disconnect"))
+            return true;
+        ALCint there = ALC_TRUE;
+        alcGetIntegerv(device, ALC_CONNECTED, 1, &there);
+        return there != ALC_FALSE;
     }
 
     iSoundPath* createAmbientPath() override {
@@ -496,6 +514,11 @@ Listener::~Listener() {
     output->Release();
 }
 
+void Listener::setGain(float gain) {
+    if (output->use())
+        alListenerf(AL_GAIN, std::clamp(gain, 0.0f, 1.0f));
+}
+
 void Listener::applyPending(bool efx) {
     ALfloat v[6];
     if (metres && efx)
@@ -524,18 +547,32 @@ public:
     ~Loader() override { current->Release(); }
     Loader(const Loader&) = delete;
     Loader& operator=(const Loader&) = delete;
-    iSoundClip* load(const char* file) override;
+    iSoundClip* load(const char* file, std::string& reason) override;
 };
 
-iSoundClip* Loader::load(const char* file) {
-    if (!current->use())
+iSoundClip* Loader::load(const char* file, std::string& reason) {
+    if (!current->use()) {
+        reason = "the sound output is closed";
         return nullptr;
+    }
+    // The system's own words for a file that cannot be opened, as the other file reports give.
+    const int probe = open(file, O_RDONLY | O_CLOEXEC);
+    if (probe < 0) {
+        reason = std::strerror(errno);
+        return nullptr;
+    }
+    ::close(probe);
     SF_INFO info{};
     SNDFILE* f = sf_open(file, SFM_READ, &info);
-    if (!f)
+    if (!f) {
+        reason = sf_strerror(nullptr);
+        if (!reason.empty() && reason.back() == '.') // as the system's own reasons read
+            reason.pop_back();
         return nullptr;
+    }
     if (info.channels < 1 || info.channels > MAX_CHANNELS) {
         sf_close(f);
+        reason = "it has " + std::to_string(info.channels) + " channels";
         return nullptr;
     }
     std::vector<short> data;
@@ -564,16 +601,30 @@ iSoundClip* Loader::load(const char* file) {
     }
     const int rate = info.samplerate;
     sf_close(f);
-    if (data.empty())
+    if (data.empty()) {
+        reason = "it holds no sound";
         return nullptr;
+    }
     return new Clip(current, std::move(data), channels, rate);
 }
 
 } // namespace
 
+namespace {
+SoundOutputFactory replaced;
+} // namespace
+
+SoundOutputFactory setSoundOutputFactory(SoundOutputFactory factory) {
+    const SoundOutputFactory previous = replaced;
+    replaced = factory;
+    return previous;
+}
+
 iSoundOutput* CreateSoundOutput() {
-    return new Output();
+    return replaced.output ? replaced.output() : new Output();
 }
 iSoundLoader* CreateSoundLoader(iSoundOutput* output) {
+    if (replaced.loader)
+        return replaced.loader(output);
     return output ? new Loader(static_cast<Output*>(output)) : nullptr;
 }

@@ -75,10 +75,14 @@ public:
             if (failedFiles.count(sound->fullPath()))
                 return false;
             iSoundLoader* loader = soundCardLoader();
-            segment = loader ? loader->load(filePath(sound->fullPath()).c_str()) : nullptr;
+            std::string reason = "no sound loader";
+            segment = loader ? loader->load(filePath(sound->fullPath()).c_str(), reason) : nullptr;
             if (!segment) {
                 failedFiles.insert(sound->fullPath());
-                reportOnce(L"Segment::14 Couldn't load sound file ", sound->fileName());
+                // The file's name, then why, as the picture reports say it.
+                const std::wstring named =
+                    std::wstring(sound->fileName()) + L": " + fromUtf8(reason);
+                reportOnce(L"Segment::14 Couldn't load sound file ", named.c_str());
                 return false;
             }
         }

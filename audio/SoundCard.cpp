@@ -2,10 +2,13 @@
 #include "audio/SoundOutput.h"
 #include "core/Error.h"
 
+#include <algorithm>
+
 namespace {
 
 class SoundCard;
 SoundCard* address = nullptr;
+unsigned openings = 0;
 
 constexpr int MAX_VOLUME = 0;
 constexpr int MIN_VOLUME = -10000;
@@ -19,6 +22,10 @@ class SoundCard : public iSoundCard {
     iSoundPath* ambientBuffer = nullptr;
     iSoundPath* listenerPath = nullptr;
     iSoundListener* listener = nullptr;
+    WindowHandle window = nullptr;
+    // The device went away in play; the player was told, and the next reconfiguration opens
+    // another.
+    bool lost = false;
 
     bool fail(const wchar_t* message) {
         error(message);
@@ -38,7 +45,8 @@ public:
             address = nullptr;
     }
 
-    bool setup(WindowHandle) override {
+    bool setup(WindowHandle hwnd) override {
+        window = hwnd;
         performance_ = CreateSoundOutput();
         if (!performance_) {
             error(L"SoundCard::10 Couldn't make the music performance object");
@@ -64,10 +72,25 @@ public:
         context->set(Frequency, static_cast<int>(ambientBuffer->frequency()));
         context->set(MaxVolume, MAX_VOLUME);
         context->set(MinVolume, MIN_VOLUME);
+        ++openings;
         return true;
     }
 
+    void reopen() override {
+        if (!lost)
+            return;
+        release();
+        lost = false;
+        // A setup that fails says why; the next reconfiguration tries again.
+        lost = !setup(window);
+    }
+
     void update() override {
+        if (performance_ && !lost && !performance_->connected()) {
+            lost = true;
+            error(L"SoundCard::20 Lost the sound device: press F1 and Go to play on the current "
+                  L"one");
+        }
         if (ambientBuffer) {
             ambientBuffer->setFrequency(static_cast<unsigned>(context->get(Frequency)));
             ambientBuffer->setVolume(context->get(Volume));
@@ -75,6 +98,7 @@ public:
         if (listenerPath)
             listenerPath->setVolume(0);
         if (listener) {
+            listener->setGain(masterGain(context->get(MasterVolume)));
             listener->setPosition(context->getVector(CameraPosition));
             listener->setOrientation(context->getVector(CameraHeading),
                                      context->getVector(CameraUp));
@@ -108,6 +132,10 @@ public:
 
 } // namespace
 
+float masterGain(int percent) {
+    return static_cast<float>(std::clamp(percent, 0, 100)) / 100.0f;
+}
+
 iSoundCard* CreateSoundCard(iContext* context) {
     return new SoundCard(context);
 }
@@ -119,4 +147,7 @@ iSoundLoader* soundCardLoader() {
 }
 iSoundPath* soundCardAmbientPath() {
     return address ? address->ambientPath() : nullptr;
+}
+unsigned soundCardOpenings() {
+    return openings;
 }

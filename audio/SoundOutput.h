@@ -8,6 +8,8 @@
 // one back and destroys the object with the last.
 #include "core/Math.h"
 
+#include <string>
+
 class iSoundClip;
 
 // Where a clip plays: the shared ambient bus, or a 3-D voice of its own. Calls marked deferred take
@@ -41,6 +43,8 @@ public:
     virtual void setDistanceFactor(float metresPerUnit) = 0;
     virtual void setPosition(const Vector& p) = 0;
     virtual void setOrientation(const Vector& front, const Vector& top) = 0;
+    // The gain of the whole mix, 0 (silence) to 1 (full); at once, not deferred.
+    virtual void setGain(float gain) = 0;
     virtual ~iSoundListener() = default;
 };
 
@@ -59,8 +63,8 @@ class iSoundLoader {
 public:
     virtual void addRef() = 0;
     virtual void Release() = 0;
-    // null when the file is missing, unreadable or not a sound file.
-    virtual iSoundClip* load(const char* file) = 0;
+    // null when the file is missing, unreadable or not a sound file, and then reason says which.
+    virtual iSoundClip* load(const char* file, std::string& reason) = 0;
     virtual ~iSoundLoader() = default;
 };
 
@@ -72,6 +76,9 @@ public:
     virtual void Release() = 0;
     // Opens the default output device; false when there is none.
     virtual bool open() = 0;
+    // Whether the open device is still there: false once it was taken away in play (a headset
+    // unplugged), or when none is open.
+    virtual bool connected() = 0;
     // Ambient buses mix non-positioned clips; 3-D paths have one voice each. null when not open
     // or when the output has no voice left.
     virtual iSoundPath* createAmbientPath() = 0;

@@ -116,6 +116,8 @@ public:
         allocateStrings(LevelFiles, 1, nullptr);
         set(SoundCount, SOUND_COUNT);
         set(Captions, 1);
+        set(MasterVolume, 100);
+        set(MouseSensitivity, 100);
     }
     ~Context() override {
         for (auto* t : stateTables)

@@ -45,8 +45,15 @@ enum Parameter : int {
     PadPitch = 35,
     // 1 while the player wants captions of the sounds (the dialog's "Captions" box), 0 when not.
     Captions = 36,
+    // The dialog's "Volume": the whole mix, 0 (silent) to 100 percent (full).
+    MasterVolume = 37,
+    // The dialog's "Mouse sensitivity" in hundredths: 100 turns as far per mouse count as the game
+    // always did; 25 to 400.
+    MouseSensitivity = 38,
+    // 1 while moving the mouse forward looks down (the dialog's "Invert mouse"), 0 when not.
+    InvertMouse = 39,
 };
-constexpr int PARAMETER_COUNT = 37;
+constexpr int PARAMETER_COUNT = 40;
 
 enum VectorId : int { CameraPosition = 0, CameraHeading = 1, CameraUp = 2, AmbientColour = 3 };
 constexpr int VECTOR_COUNT = 4;
@@ -89,6 +96,9 @@ constexpr int ACTION_COUNT = 28;
 constexpr int KEY_COUNT = 80;
 constexpr int SOUND_COUNT = 6;
 constexpr int NO_KEY = -1; // binding of an action that has no key
+// The range of MouseSensitivity, in hundredths.
+constexpr int MIN_MOUSE_SENSITIVITY = 25;
+constexpr int MAX_MOUSE_SENSITIVITY = 400;
 
 class iContext {
 public:

@@ -4,11 +4,14 @@
 
 #include <cstdio>
 #include <cwchar>
+#include <string>
 #include <vector>
 
 namespace {
 ErrorReporter reporter = nullptr;
-}
+int holds = 0;
+std::wstring held; // the messages kept while reports are held, a line each
+} // namespace
 
 ErrorReporter setErrorReporter(ErrorReporter replacement) {
     const ErrorReporter previous = reporter;
@@ -24,8 +27,24 @@ void error(const wchar_t* text, const wchar_t* extra) {
         append(message.data(), extra, n);
     // The line goes to disk before the box: a player who kills the game at the box keeps it.
     logError(message.data());
-    if (reporter)
+    if (holds > 0)
+        held += (held.empty() ? L"" : L"\n") + std::wstring(message.data());
+    else if (reporter)
         reporter(message.data());
+}
+
+void holdReports() {
+    ++holds;
+}
+
+void releaseReports() {
+    if (holds == 0 || --holds > 0)
+        return;
+    // Taken out first: a report made while the box is up starts a text of its own.
+    const std::wstring text = std::move(held);
+    held.clear();
+    if (!text.empty() && reporter)
+        reporter(text.c_str());
 }
 
 void logError(const wchar_t* text) {

@@ -8,6 +8,11 @@ void error(const wchar_t* text, const wchar_t* extra = nullptr);
 // exists. Returns the reporter it replaces; null reports to the log alone.
 using ErrorReporter = void (*)(const wchar_t* text);
 ErrorReporter setErrorReporter(ErrorReporter reporter);
+// What fails at one moment (the start, a Go, one frame) reaches the player together: between
+// holdReports() and its releaseReports() each error is logged at once and kept, and the last
+// release hands every kept message to the reporter as one text, a line each. Holds nest.
+void holdReports();
+void releaseReports();
 // Appends one line to "error.log" (in the working directory, or in the user's state folder when the
 // game is installed); an unwritable log is skipped silently.
 void logError(const wchar_t* text);

@@ -77,8 +77,17 @@ bool makeDirectories(const std::string& directory) {
     return stat(directory.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-int createFile(const std::string& path) {
-    return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+int createTemporaryFile(std::string& path) {
+    const int file = mkostemp(path.data(), O_CLOEXEC);
+    // mkostemp makes the file readable by its owner alone; the file it replaces was not.
+    if (file >= 0 && fchmod(file, 0644) != 0) {
+        const int reason = errno;
+        close(file);
+        unlink(path.c_str());
+        errno = reason;
+        return -1;
+    }
+    return file;
 }
 
 bool syncFile(int descriptor) {

@@ -28,9 +28,11 @@ std::string settingsFile();
 // Makes the folder and its missing parents, each readable by the user alone; false when it cannot.
 bool makeDirectories(const std::string& directory);
 
-// A file replaced whole: created (or emptied) for writing by the user, its bytes written as they
-// are; returns the descriptor, or -1 with errno set.
-int createFile(const std::string& path);
+// A new file of this write's own, for writing by the user and reading by all, its bytes written as
+// they are: path ends in "XXXXXX", which is replaced by the characters that made the name unique,
+// so that two writers at the same moment never share a file; returns the descriptor, or -1 with
+// errno set.
+int createTemporaryFile(std::string& path);
 
 // The file's bytes are on the disk; false with errno set.
 bool syncFile(int descriptor);

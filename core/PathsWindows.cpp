@@ -118,16 +118,40 @@ bool makeDirectories(const std::string& directory) {
     return isDirectory(path);
 }
 
-int createFile(const std::string& path) {
-    int descriptor = -1;
-    const errno_t failed = _wsopen_s(&descriptor, utf16(path).c_str(),
-                                     _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
-                                     _SH_DENYNO, _S_IREAD | _S_IWRITE);
-    if (failed) {
-        errno = failed;
+int createTemporaryFile(std::string& path) {
+    constexpr size_t UNIQUE = 6;
+    constexpr char LETTERS[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    if (path.size() < UNIQUE || path.compare(path.size() - UNIQUE, UNIQUE, "XXXXXX") != 0) {
+        errno = EINVAL;
         return -1;
     }
-    return descriptor;
+    // The process, the moment and a count make a name no other writer picks at the same time;
+    // _O_EXCL refuses a name that is taken all the same, and the next one is tried.
+    static unsigned count = 0;
+    LARGE_INTEGER now{};
+    QueryPerformanceCounter(&now);
+    unsigned long long seed = (static_cast<unsigned long long>(GetCurrentProcessId()) << 32) ^
+                              static_cast<unsigned long long>(now.QuadPart);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned long long value = seed + 7919ULL * ++count;
+        for (size_t i = path.size() - UNIQUE; i < path.size(); ++i) {
+            path[i] = LETTERS[value % (sizeof LETTERS - 1)];
+            value /= sizeof LETTERS - 1;
+        }
+        int descriptor = -1;
+        const errno_t failed = _wsopen_s(&descriptor, utf16(path).c_str(),
+                                         _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                                         _SH_DENYNO, _S_IREAD | _S_IWRITE);
+        if (!failed)
+            return descriptor;
+        if (failed != EEXIST) {
+            errno = failed;
+            return -1;
+        }
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 bool syncFile(int descriptor) {

@@ -252,6 +252,13 @@ void Design::reset(unsigned now) {
     panelText->set(informationText(context).c_str());
     // The sounds stopped for the dialog and a playing broadcast starts over.
     newsOnSince = now;
+    // The rooms are playable again while time is left: so are the sounds of play that an ending
+    // stopped (the broadcast still ends after its length).
+    if (timeLeft() > 0) {
+        backgroundSwitch.wanted = true;
+        leftSwitch.wanted = true;
+        rightSwitch.wanted = true;
+    }
 
     // An ending turned the board towards the player; the puzzles need it upright again.
     if (boardTurned) {
@@ -346,6 +353,7 @@ void Design::update(unsigned now) {
     const bool examine = wentDown(EXAMINE_ACTION);
     const bool select = wentDown(SELECT_ACTION);
     const bool rotate = wentDown(ROTATE_ACTION);
+    const bool flashlightKey = wentDown(FLASHLIGHT_ACTION);
 
     // The time limit counts the time played from the first frame; a player who has escaped is not
     // caught by it.
@@ -392,7 +400,7 @@ void Design::update(unsigned now) {
     }
     lastPosition = p;
 
-    if (context->pressed(FLASHLIGHT_ACTION))
+    if (flashlightKey)
         flashlight->toggle(now);
 
     // Examine: bring the room's picture up or send it away.

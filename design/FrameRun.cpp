@@ -2,6 +2,7 @@
 
 #include "audio/Audio.h"
 #include "audio/SoundCard.h"
+#include "core/Error.h"
 #include "design/Design.h"
 #include "graphics/Display.h"
 #include "hud/HUD.h"
@@ -42,10 +43,13 @@ void drawFrame(const FrameParts& parts, bool withHud, const std::function<void()
 }
 
 void runFrame(const FrameParts& parts, unsigned t) {
+    // What fails in one frame (sound files, pictures) comes to the player in one box.
+    holdReports();
     updateFrame(parts, t);
     drawFrame(parts);
     if (parts.soundCard)
         parts.soundCard->update();
     if (parts.audio)
         parts.audio->render(t);
+    releaseReports();
 }

@@ -68,6 +68,28 @@ void DialogInput::move(int id, int index) {
     DialogProcedure(&dialog, DialogMessage::COMMAND, id, Notification::SELECTION_CHANGE);
 }
 
+bool DialogInput::slideByKey(int id, GameKey key) {
+    const DialogControl* const slider = dialog.control(id);
+    switch (key) {
+    case KEY_LEFT:
+    case KEY_DOWN:
+        slide(id, slider->value - slider->step);
+        return true;
+    case KEY_RIGHT:
+    case KEY_UP:
+        slide(id, slider->value + slider->step);
+        return true;
+    case KEY_HOME:
+        slide(id, slider->low);
+        return true;
+    case KEY_END:
+        slide(id, slider->high);
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool DialogInput::key(GameKey key, int modifiers) {
     const DialogControl* const control = dialog.control(focusId);
     const bool onList = control && control->kind == ControlKind::DROP_DOWN_LIST && control->enabled;
@@ -106,6 +128,8 @@ bool DialogInput::key(GameKey key, int modifiers) {
     default:
         break;
     }
+    if (control && control->kind == ControlKind::SLIDER && control->enabled)
+        return slideByKey(focusId, key);
     if (!onList)
         return false;
     switch (key) {
@@ -165,6 +189,17 @@ void DialogInput::toggle(int id) {
     focus(id);
     box->checked = !box->checked;
     command(id);
+}
+
+void DialogInput::slide(int id, int value) {
+    const DialogControl* const slider = dialog.control(id);
+    if (!usable(id) || slider->kind != ControlKind::SLIDER)
+        return;
+    focus(id);
+    const int before = slider->value;
+    dialog.setValue(id, value);
+    if (slider->value != before)
+        command(id);
 }
 
 void DialogInput::press(int id) {

@@ -15,6 +15,7 @@ class DialogInput {
     bool usable(int id) const;
     void move(int id, int index); // a new selection chosen from the keyboard
     void command(int id);
+    bool slideByKey(int id, GameKey key); // arrows, Home and End on a slider
 
 public:
     explicit DialogInput(DialogModel& dialog_) : dialog(dialog_) {}
@@ -31,6 +32,7 @@ public:
     // The pointer's doings.
     void choose(int id, int index); // an item picked in an open list
     void toggle(int id);            // a check box clicked
+    void slide(int id, int value);  // a slider dragged
     void press(int id);             // a button clicked
     void dropDown(int id);          // a list opened
     void closeUp(int id);           // a list closed

@@ -26,6 +26,18 @@ DialogControl list(int id, int x, int y, int width, int height, bool enabled) {
     return makeControl(id, ControlKind::DROP_DOWN_LIST, L"", x, y, width, height, enabled);
 }
 
+// A slider's text is how its value is shown: a printf format of value / scale.
+DialogControl slider(int id, const wchar_t* format, int x, int y, int low, int high, int step,
+                     int scale) {
+    DialogControl control = makeControl(id, ControlKind::SLIDER, format, x, y, 90, 10);
+    control.low = low;
+    control.high = high;
+    control.value = high;
+    control.step = step;
+    control.scale = scale;
+    return control;
+}
+
 bool valid(const DialogControl* control, int index) {
     return control && index >= 0 && index < static_cast<int>(control->items.size());
 }
@@ -37,7 +49,7 @@ DialogModel dialogTemplate() {
     dialog.caption = L"Group Members: Varrow";
     dialog.x = 200;
     dialog.y = 100;
-    dialog.width = 200;
+    dialog.width = 300;
     dialog.height = 290;
     auto& c = dialog.controls;
     c.push_back(label(L"Display Device", 10, 5, 50, 10));
@@ -62,13 +74,21 @@ DialogModel dialogTemplate() {
                             185, 100, 10));
     // Between the controller's boxes and Go, whose place players and scripts already know.
     c.push_back(makeControl(CAPTIONS_BOX, ControlKind::CHECK_BOX, L"Captions", 10, 194, 65, 10));
+    // The player's own options stand in a column of their own, right of everything that was
+    // there before, which keeps its place.
+    c.push_back(label(L"Volume", 205, 5, 90, 10));
+    c.push_back(slider(VOLUME_SLIDER, L"%d %%", 205, 15, 0, 100, 5, 1));
+    c.push_back(label(L"Mouse sensitivity", 205, 35, 90, 10));
+    c.push_back(slider(SENSITIVITY_SLIDER, L"%.2f", 205, 45, 25, 400, 25, 100));
+    c.push_back(
+        makeControl(INVERT_MOUSE_BOX, ControlKind::CHECK_BOX, L"Invert mouse", 205, 65, 90, 10));
     c.push_back(makeControl(GO_BUTTON, ControlKind::DEFAULT_BUTTON, L"Go", 40, 205, 50, 15, false));
     c.push_back(makeControl(CANCEL_BUTTON, ControlKind::BUTTON, L"Cancel", 110, 205, 50, 15));
     // The notice at the foot: how the game is played. The lines that name keys are written when
     // the dialog opens, from the keys bound at that moment.
     for (const int y : KEY_HELP_TOPS)
         c.push_back(label(L"", 8, y, 200, 10));
-    c.push_back(label(L"Press F1 in the game to come back here.", 8, 275, 200, 10));
+    c.push_back(label(L"Press F1 in the game to come back here.", 8, RETURN_NOTICE_TOP, 200, 10));
     return dialog;
 }
 
@@ -95,8 +115,12 @@ const DialogControl* DialogModel::control(int id) const {
 }
 
 DialogControl* DialogModel::keyHelpLine(int line) {
+    return staticAt(KEY_HELP_TOPS[line]);
+}
+
+DialogControl* DialogModel::staticAt(int top) {
     for (DialogControl& control : controls)
-        if (control.kind == ControlKind::STATIC && control.y == KEY_HELP_TOPS[line])
+        if (control.kind == ControlKind::STATIC && control.y == top)
             return &control;
     return nullptr;
 }
@@ -183,6 +207,16 @@ bool DialogModel::isEnabled(int id) const {
 void DialogModel::check(int id, bool checked) {
     if (DialogControl* const c = control(id))
         c->checked = checked;
+}
+
+void DialogModel::setValue(int id, int value) {
+    if (DialogControl* const c = control(id); c && c->kind == ControlKind::SLIDER)
+        c->value = value < c->low ? c->low : (value > c->high ? c->high : value);
+}
+
+int DialogModel::value(int id) const {
+    const DialogControl* const c = control(id);
+    return c && c->kind == ControlKind::SLIDER ? c->value : 0;
 }
 
 bool DialogModel::isChecked(int id) const {

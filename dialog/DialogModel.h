@@ -23,9 +23,12 @@ enum DialogControlId : int {
     SOUND_LIST = 111,
     SOUND_FILE_LIST = 112,
     CAPTIONS_BOX = 113,
+    VOLUME_SLIDER = 114,
+    SENSITIVITY_SLIDER = 115,
+    INVERT_MOUSE_BOX = 116,
 };
 
-enum class ControlKind { STATIC, DROP_DOWN_LIST, CHECK_BOX, DEFAULT_BUTTON, BUTTON };
+enum class ControlKind { STATIC, DROP_DOWN_LIST, CHECK_BOX, DEFAULT_BUTTON, BUTTON, SLIDER };
 
 struct ListItem {
     std::wstring text;
@@ -41,6 +44,9 @@ struct DialogControl {
     bool checked = false;
     std::vector<ListItem> items;
     int selection = -1; // -1: nothing selected
+    // A slider's value, its range and the step of one arrow key; shown as value / scale through
+    // the printf format in text.
+    int value = 0, low = 0, high = 0, step = 1, scale = 1;
 
     bool tabStop() const { return kind != ControlKind::STATIC; }
 };
@@ -50,6 +56,8 @@ constexpr int LIST_ERROR = -1; // what a list answers for an item that does not 
 // Where the notice lines that name the game's keys stand, top to bottom, in dialog units.
 constexpr int KEY_HELP_LINES = 4;
 constexpr int KEY_HELP_TOPS[KEY_HELP_LINES] = {230, 240, 250, 265};
+// The last notice line: how to come back to the dialog, or, during play, what Go does.
+constexpr int RETURN_NOTICE_TOP = 275;
 
 class DialogModel {
 public:
@@ -64,6 +72,8 @@ public:
     const DialogControl* control(int id) const;
     // Notice line 0 to KEY_HELP_LINES - 1.
     DialogControl* keyHelpLine(int line);
+    // The static text whose top is at y, or null.
+    DialogControl* staticAt(int y);
 
     // The drop-down lists, answering as the platform's list controls do: an index out of range
     // gives LIST_ERROR and changes nothing.
@@ -82,6 +92,9 @@ public:
     bool isEnabled(int id) const;
     void check(int id, bool checked);
     bool isChecked(int id) const;
+    // A slider's value, held to its range; 0 for what is no slider.
+    void setValue(int id, int value);
+    int value(int id) const;
 
     void end(int result);
 };

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cfloat>
+#include <cmath>
 #include <filesystem>
 #include <vector>
 
@@ -40,10 +41,28 @@ void restoreHint(const char* name, const std::string& value, bool had) {
 }
 
 struct PendingAction {
-    enum Kind { CHOOSE, TOGGLE, PRESS, DROP_DOWN, CLOSE_UP } kind;
+    enum Kind { CHOOSE, TOGGLE, PRESS, DROP_DOWN, CLOSE_UP, SLIDE, FOCUS } kind;
     int id;
     int index;
 };
+
+// Draws the slider, its value shown through format in the slider's own scale; gives the value the
+// player moved it to, or its value as it was.
+int slide(const DialogControl& slider, const char* format) {
+    if (slider.scale == 1) {
+        int value = slider.value;
+        ImGui::SliderInt("##slider", &value, slider.low, slider.high, format,
+                         ImGuiSliderFlags_AlwaysClamp);
+        return value;
+    }
+    const float scale = static_cast<float>(slider.scale);
+    float shown = static_cast<float>(slider.value) / scale;
+    if (!ImGui::SliderFloat("##slider", &shown, static_cast<float>(slider.low) / scale,
+                            static_cast<float>(slider.high) / scale, format,
+                            ImGuiSliderFlags_AlwaysClamp))
+        return slider.value;
+    return static_cast<int>(std::lround(shown * scale));
+}
 
 } // namespace
 
@@ -53,8 +72,11 @@ unsigned long dialogFramesDrawn() {
 
 bool DialogView::open() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-        return false;
+        return fail();
     videoStarted = true;
+    // The pad's navigation stays off until it is seen to work: under the virtual pad, Dear
+    // ImGui's pad focus has not yet shown on the dialog (the pad-only dialog test is disabled).
+    padStarted = false;
     previousWindow = SDL_GL_GetCurrentWindow();
     previousContext = SDL_GL_GetCurrentContext();
 
@@ -68,10 +90,8 @@ bool DialogView::open() {
         static_cast<int>(dialog.y * DIALOG_UNIT_Y), static_cast<int>(dialog.width * DIALOG_UNIT_X),
         static_cast<int>(dialog.height * DIALOG_UNIT_Y),
         SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALWAYS_ON_TOP);
-    if (!window) {
-        close();
-        return false;
-    }
+    if (!window)
+        return fail();
 
     // The context settings are shared with the game's display: ask for ours, then put theirs back.
     int major = 0, minor = 0, profile = 0;
@@ -85,16 +105,18 @@ bool DialogView::open() {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, major);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, minor);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, profile);
-    if (!glContext || SDL_GL_MakeCurrent(window, glContext) != 0) {
-        close();
-        return false;
-    }
+    if (!glContext || SDL_GL_MakeCurrent(window, glContext) != 0)
+        return fail();
 
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr; // nothing of the dialog is saved
     io.LogFilename = nullptr;
+    // A pad player moves between the controls with the directional pad or the left stick and
+    // acts with A; B closes an open list.
+    if (padStarted)
+        io.ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;
     const std::string font = fontFile("Arial");
     std::error_code failure;
     if (!font.empty() && std::filesystem::is_regular_file(font, failure))
@@ -117,8 +139,7 @@ bool DialogView::open() {
         ImGui_ImplSDL2_Shutdown();
         ImGui::DestroyContext();
         restoreHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, previousClickHint, hadClickHint);
-        close();
-        return false;
+        return fail();
     }
     imguiReady = true;
 
@@ -135,6 +156,13 @@ bool DialogView::open() {
     return true;
 }
 
+bool DialogView::fail() {
+    const char* const reason = SDL_GetError();
+    failureText = fromUtf8(reason && reason[0] ? reason : "no reason given");
+    close();
+    return false;
+}
+
 void DialogView::close() {
     if (imguiReady) {
         SDL_GL_MakeCurrent(window, glContext);
@@ -145,6 +173,14 @@ void DialogView::close() {
         restoreHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, previousClickHint, hadClickHint);
         SDL_ShowCursor(previousCursor);
         SDL_SetRelativeMouseMode(previousRelativeMouse);
+    }
+    if (pad) {
+        SDL_GameControllerClose(pad);
+        pad = nullptr;
+    }
+    if (padStarted) {
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        padStarted = false;
     }
     if (glContext) {
         SDL_GL_DeleteContext(glContext);
@@ -228,8 +264,33 @@ void DialogView::handle(const SDL_Event& event) {
     }
 }
 
+void DialogView::padCommands() {
+    if (!padStarted)
+        return;
+    if (pad && !SDL_GameControllerGetAttached(pad)) {
+        SDL_GameControllerClose(pad);
+        pad = nullptr;
+    }
+    // The pad Dear ImGui's back end reads: the first device, when it is a game controller.
+    if (!pad && SDL_NumJoysticks() > 0 && SDL_IsGameController(0))
+        pad = SDL_GameControllerOpen(0);
+    const bool start = pad && SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_START);
+    const bool cancel = pad && SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_B);
+    const bool startPressed = start && !startHeld;
+    const bool cancelPressed = cancel && !cancelHeld;
+    startHeld = start;
+    cancelHeld = cancel;
+    if (startPressed)
+        input.key(KEY_RETURN, 0);
+    if (cancelPressed && !dialog.ended)
+        input.key(KEY_ESCAPE, 0);
+}
+
 void DialogView::draw() {
     SDL_GL_MakeCurrent(window, glContext);
+    padCommands();
+    if (dialog.ended)
+        return;
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
@@ -300,6 +361,12 @@ void DialogView::draw() {
                 pending.push_back({PendingAction::TOGGLE, control.id, 0});
             break;
         }
+        case ControlKind::SLIDER: {
+            ImGui::SetNextItemWidth(size.x);
+            if (const int value = slide(control, text.c_str()); value != control.value)
+                pending.push_back({PendingAction::SLIDE, control.id, value});
+            break;
+        }
         case ControlKind::DEFAULT_BUTTON:
         case ControlKind::BUTTON:
             // The default button wears the heavier frame, as Enter presses it.
@@ -312,6 +379,12 @@ void DialogView::draw() {
         }
         if (disabled)
             ImGui::EndDisabled();
+        // The pad's focus is the dialog's: the control it moves to is the one marked, and the
+        // lists hear of it as of a Tab.
+        if (control.id != NO_ID && ImGui::IsItemFocused() && control.id != navFocused) {
+            navFocused = control.id;
+            pending.push_back({PendingAction::FOCUS, control.id, 0});
+        }
         if (control.id != NO_ID && control.id == input.focused()) {
             const ImVec2 low = ImGui::GetItemRectMin();
             const ImVec2 high = ImGui::GetItemRectMax();
@@ -348,6 +421,12 @@ void DialogView::draw() {
             break;
         case PendingAction::CLOSE_UP:
             input.closeUp(action.id);
+            break;
+        case PendingAction::SLIDE:
+            input.slide(action.id, action.index);
+            break;
+        case PendingAction::FOCUS:
+            input.focus(action.id);
             break;
         }
         if (dialog.ended)

@@ -29,10 +29,23 @@ class DialogView {
     bool hadQuitHint = false;
     std::string previousClickHint;
     bool hadClickHint = false;
+    std::wstring failureText;
+
+    // Closes what was opened and keeps the library's reason; false.
+    bool fail();
+
+    // The first game pad, which Dear ImGui moves through the controls with; Start and B are ours.
+    bool padStarted = false;
+    SDL_GameController* pad = nullptr;
+    bool startHeld = false, cancelHeld = false;
+    int navFocused = NO_ID; // the control Dear ImGui's pad focus was on in the last frame
 
     void handle(const SDL_Event& event);
     void route(const SDL_Event& event);
     void draw();
+    // Start is "Go" and B "Cancel", as Enter and Escape are on the keyboard (with a list open, both
+    // close it); read before Dear ImGui's frame, while an open list is still known open.
+    void padCommands();
 
 public:
     explicit DialogView(DialogModel& dialog_) : dialog(dialog_), input(dialog_) {}
@@ -42,6 +55,8 @@ public:
 
     // Opens the window and its context; false when there is no display for it.
     bool open();
+    // Why open() failed, as the library says it.
+    const std::wstring& failure() const { return failureText; }
     // The display list takes the focus, as the first tab stop does when a dialog opens.
     void focusFirst() { input.focusFirst(); }
     // The modal loop: until the dialog ends, its own events reach the dialog and everything else

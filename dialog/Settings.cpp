@@ -3,12 +3,14 @@
 #include "core/Error.h"
 #include "core/Paths.h"
 #include "dialog/DialogModel.h"
+#include "dialog/SettingsSeam.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -17,6 +19,8 @@ constexpr const char* HEADER = "quorvel settings 1";
 constexpr size_t MAX_FILE_SIZE = 65536; // a settings file holds about one kilobyte
 constexpr int MAX_TEXT_LENGTH = STRING_LENGTH - 1;
 constexpr const char* NO_KEY_NAME = "none";
+
+void (*writeHook)() = nullptr;
 
 std::wstring wide(const std::string& text) {
     return fromUtf8(text);
@@ -91,6 +95,50 @@ bool writeAll(int file, const std::string& text) {
     return true;
 }
 
+// "0" to "100" -> 0 to 100; anything else -1.
+int percentOf(const std::wstring& text) {
+    if (text.empty() || text.size() > 3)
+        return -1;
+    int value = 0;
+    for (const wchar_t c : text) {
+        if (c < L'0' || c > L'9')
+            return -1;
+        value = value * 10 + (c - L'0');
+    }
+    return value <= 100 ? value : -1;
+}
+
+// "1", "1.5", "0.25" -> hundredths (100, 150, 25) within the mouse's range; anything else -1.
+int hundredthsOf(const std::wstring& text) {
+    if (text.empty() || text.size() > 4)
+        return -1;
+    int value = 0;
+    int decimals = -1; // digits after the point; -1 before it
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L'.' && i == 1) {
+            decimals = 0;
+            continue;
+        }
+        if (text[i] < L'0' || text[i] > L'9' || (i >= 1 && decimals < 0))
+            return -1;
+        value = value * 10 + (text[i] - L'0');
+        if (decimals >= 0)
+            ++decimals;
+    }
+    if (decimals == 0)
+        return -1;
+    value *= decimals < 0 ? 100 : (decimals == 1 ? 10 : 1);
+    return value >= MIN_MOUSE_SENSITIVITY && value <= MAX_MOUSE_SENSITIVITY ? value : -1;
+}
+
+// 150 -> "1.5", 100 -> "1.0", 25 -> "0.25".
+std::wstring hundredthsText(int hundredths) {
+    std::wstring text = wide(hundredths / 100) + L"." + wide(hundredths / 10 % 10);
+    if (hundredths % 10)
+        text += wide(hundredths % 10);
+    return text;
+}
+
 } // namespace
 
 std::string settingsText(const Settings& settings, const iContext& context) {
@@ -117,6 +165,12 @@ std::string settingsText(const Settings& settings, const iContext& context) {
     }
     if (settings.captions)
         line("captions", yesNo(*settings.captions));
+    if (settings.volume)
+        line("volume", wide(*settings.volume));
+    if (settings.mouseSensitivity)
+        line("mouse sensitivity", hundredthsText(*settings.mouseSensitivity));
+    if (settings.invertMouse)
+        line("invert mouse", yesNo(*settings.invertMouse));
     for (size_t i = 0; i < settings.bindings.size(); ++i)
         if (const std::optional<int> key = settings.bindings[i]) {
             const bool named = *key >= 0 && *key < context.get(KeyCount);
@@ -127,11 +181,18 @@ std::string settingsText(const Settings& settings, const iContext& context) {
     for (size_t s = 0; s < settings.soundFiles.size(); ++s)
         if (settings.soundFiles[s])
             line("sound " + std::to_string(s), *settings.soundFiles[s]);
+    // Beyond what the game reads, the whole file would be refused at the next start.
+    for (const std::string& other : settings.otherLines)
+        if (text.size() + other.size() + 1 <= MAX_FILE_SIZE)
+            text += other + '\n';
     return text;
 }
 
 std::optional<Settings> readSettings(const std::string& text, const iContext& context,
+                                     std::vector<SettingsProblem>& problems,
                                      std::wstring& problem) {
+    constexpr const wchar_t* DEFAULT = L"; that choice keeps its default";
+    constexpr const wchar_t* KEPT = L"; the line is kept as it is for the game that wrote it";
     Settings settings;
     settings.bindings.resize(static_cast<size_t>(context.get(ActionCount)));
     settings.soundFiles.resize(static_cast<size_t>(context.get(SoundCount)));
@@ -150,36 +211,51 @@ std::optional<Settings> readSettings(const std::string& text, const iContext& co
             row.pop_back();
         if (row.empty() || row[0] == '#')
             continue;
-        const std::wstring at = L"line " + wide(number + 1);
         if (!headerSeen) {
-            if (row != HEADER) {
-                problem = L"it is not a quorvel settings file";
-                return std::nullopt;
-            }
+            if (row != HEADER)
+                break;
             headerSeen = true;
             continue;
         }
+        const auto refuse = [&](const std::wstring& reason, const wchar_t* consequence) {
+            problems.push_back({number + 1, reason + consequence});
+        };
         const size_t equals = row.find('=');
         if (equals == std::string::npos) {
-            problem = at + L" is not a setting";
-            return std::nullopt;
+            refuse(L"it is not a setting (name = value)", KEPT);
+            settings.otherLines.push_back(row);
+            continue;
         }
         std::string name = row.substr(0, equals);
         while (!name.empty() && name.back() == ' ')
             name.pop_back();
+        const int action = indexAfter(name, "binding ", context.get(ActionCount));
+        const int sound = indexAfter(name, "sound ", context.get(SoundCount));
+        static const char* const NAMES[] = {
+            "display",    "resolution", "controller", "trigger",           "reverse y axis",
+            "use z axis", "captions",   "volume",     "mouse sensitivity", "invert mouse"};
+        if (action < 0 && sound < 0 &&
+            std::find_if(std::begin(NAMES), std::end(NAMES),
+                         [&](const char* known) { return name == known; }) == std::end(NAMES)) {
+            refuse(L"\"" + wide(name) + L"\" is not a setting of this game", KEPT);
+            settings.otherLines.push_back(row);
+            continue;
+        }
         // The value is everything after "= ", kept as it is: names may end in blanks.
         const size_t from =
             equals + 1 < row.size() && row[equals + 1] == ' ' ? equals + 2 : equals + 1;
         const std::wstring value = wide(row.substr(from));
         if (hasControlCharacter(value) || static_cast<int>(value.size()) > MAX_TEXT_LENGTH) {
-            problem = at + L" holds a value no choice can have";
-            return std::nullopt;
+            refuse(L"it holds a value no choice can have", DEFAULT);
+            continue;
         }
         const auto yesNo = [&](bool& flag) {
+            if (value != L"yes" && value != L"no") {
+                refuse(L"\"" + value + L"\" is neither yes nor no", DEFAULT);
+                return false;
+            }
             flag = value == L"yes";
-            if (!flag && value != L"no")
-                problem = at + L": \"" + value + L"\" is neither yes nor no";
-            return flag || value == L"no";
+            return true;
         };
         if (name == "display") {
             display = value;
@@ -190,34 +266,38 @@ std::optional<Settings> readSettings(const std::string& text, const iContext& co
         } else if (name == "trigger") {
             trigger = value;
         } else if (name == "reverse y axis") {
-            if (!yesNo(reverseY))
-                return std::nullopt;
+            yesNo(reverseY);
         } else if (name == "use z axis") {
-            if (!yesNo(useZ))
-                return std::nullopt;
+            yesNo(useZ);
         } else if (name == "captions") {
-            bool captions = true;
-            if (!yesNo(captions))
-                return std::nullopt;
-            settings.captions = captions;
-        } else if (const int action = indexAfter(name, "binding ", context.get(ActionCount));
-                   action >= 0) {
+            if (bool captions = true; yesNo(captions))
+                settings.captions = captions;
+        } else if (name == "volume") {
+            if (percentOf(value) < 0)
+                refuse(L"\"" + value + L"\" is no volume from 0 to 100", DEFAULT);
+            else
+                settings.volume = percentOf(value);
+        } else if (name == "mouse sensitivity") {
+            if (hundredthsOf(value) < 0)
+                refuse(L"\"" + value + L"\" is no mouse sensitivity from 0.25 to 4", DEFAULT);
+            else
+                settings.mouseSensitivity = hundredthsOf(value);
+        } else if (name == "invert mouse") {
+            if (bool invert = false; yesNo(invert))
+                settings.invertMouse = invert;
+        } else if (action >= 0) {
             const int key = keyIndex(value, context);
-            if (key < NO_KEY) {
-                problem = at + L": \"" + value + L"\" is not a key";
-                return std::nullopt;
-            }
-            settings.bindings[static_cast<size_t>(action)] = key;
-        } else if (const int sound = indexAfter(name, "sound ", context.get(SoundCount));
-                   sound >= 0) {
-            settings.soundFiles[static_cast<size_t>(sound)] = value;
+            if (key < NO_KEY)
+                refuse(L"\"" + value + L"\" is not a key", DEFAULT);
+            else
+                settings.bindings[static_cast<size_t>(action)] = key;
         } else {
-            problem = at + L": \"" + wide(name) + L"\" is not a setting of this game";
-            return std::nullopt;
+            settings.soundFiles[static_cast<size_t>(sound)] = value;
         }
     }
     if (!headerSeen) {
         problem = L"it is not a quorvel settings file";
+        problems.clear();
         return std::nullopt;
     }
     if (display)
@@ -231,7 +311,7 @@ std::optional<Settings> readSettings(const std::string& text, const iContext& co
 void fitSettings(Settings& settings, const iContext& context,
                  const std::vector<std::wstring>& soundFiles) {
     // A window, the display's default, is no adapter: it is dropped here and comes back as the
-    // default. The same holds for "No Controller".
+    // default.
     if (settings.display) {
         const int adapter =
             find(context, Adapters, context.get(AdapterCount), settings.display->display);
@@ -247,10 +327,9 @@ void fitSettings(Settings& settings, const iContext& context,
         const int controller = find(context, Controllers, context.get(ControllerCount),
                                     settings.controller->controller);
         const int buttons = context.get(TriggerCount);
-        if (controller < 0)
-            settings.controller.reset();
-        else if (!listed(context, Triggers, controller * buttons, buttons,
-                         settings.controller->trigger))
+        // An unplugged controller keeps its trigger too: there is nothing to check it against.
+        if (controller >= 0 &&
+            !listed(context, Triggers, controller * buttons, buttons, settings.controller->trigger))
             settings.controller->trigger.clear();
     }
     for (std::optional<std::wstring>& file : settings.soundFiles)
@@ -273,26 +352,45 @@ Settings loadSettings(const std::string& path, const iContext& context) {
     std::fclose(file);
     text.resize(size);
     std::wstring problem;
+    std::vector<SettingsProblem> problems;
+    std::optional<Settings> settings;
     if (failed)
         problem = wide(std::strerror(reason));
     else if (size > MAX_FILE_SIZE)
         problem = L"it is longer than any settings file";
-    else if (std::optional<Settings> settings = readSettings(text, context, problem))
-        return *settings;
-    logProblem("Settings::11 Ignored the settings in ", path, problem, DEFAULTS);
-    return {};
+    else
+        settings = readSettings(text, context, problems, problem);
+    if (!settings) {
+        logProblem("Settings::11 Ignored the settings in ", path, problem, DEFAULTS);
+        return {};
+    }
+    for (const SettingsProblem& line : problems) {
+        const std::wstring text = L"Settings::12 Ignored line " + wide(line.line) + L" of " +
+                                  wide(path) + L": " + line.reason;
+        logError(text.c_str());
+    }
+    return *settings;
 }
 
-bool saveSettings(const std::string& path, const Settings& settings, const iContext& context) {
+void setSettingsWriteHook(void (*hook)()) {
+    writeHook = hook;
+}
+
+std::wstring saveSettings(const std::string& path, const Settings& settings,
+                          const iContext& context) {
     const std::string text = settingsText(settings, context);
     const size_t slash = path.find_last_of("/\\");
-    const std::string temporary = path + ".new";
+    // A name of this write's own: a second game saving at the same moment writes its own file,
+    // and whichever renames last leaves its file whole.
+    std::string temporary = path + ".new-XXXXXX";
     std::wstring problem;
     if (slash != std::string::npos && slash > 0 && !makeDirectories(path.substr(0, slash))) {
-        problem = L"cannot make its folder";
-    } else if (const int file = createFile(temporary); file < 0) {
+        problem = L"its folder cannot be made: " + wide(std::strerror(errno));
+    } else if (const int file = createTemporaryFile(temporary); file < 0) {
         problem = wide(std::strerror(errno));
     } else {
+        if (writeHook)
+            writeHook();
         // On the disk before the rename, so that a crash cannot leave an empty file in its place.
         const bool written = writeAll(file, text) && syncFile(file);
         const int reason = errno;
@@ -304,7 +402,6 @@ bool saveSettings(const std::string& path, const Settings& settings, const iCont
             std::remove(temporary.c_str());
     }
     if (problem.empty())
-        return true;
-    logProblem("Settings::20 Could not save the settings to ", path, problem, L"");
-    return false;
+        return {};
+    return L"Settings::20 Could not save the settings to " + wide(path) + L": " + problem;
 }

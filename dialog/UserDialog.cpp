@@ -26,11 +26,16 @@ constexpr int Z_AXIS_FLAG = 2;
 constexpr int REVERSE_FLAG = 4;
 constexpr const wchar_t* WINDOW_ITEM = L"Run in a window";
 constexpr const wchar_t* NO_CONTROLLER_ITEM = L"No Controller";
+// The foot of the dialog when it is opened during play, where the player decides on Go.
+constexpr const wchar_t* RESTART_NOTICE = L"Go restarts the puzzles and riddles, not the clock.";
 
 iUserDialog* dialogAddress = nullptr;
 bool firstFocus = true;
 std::wstring soundDirectory = L"resources\\audio";
 std::string settingsPath; // empty: the choices last as long as the process
+bool openFailed = false;  // the last show() found no way to open the dialog
+// The player chose from the controller list while the dialog was up (not the dialog itself).
+bool controllerPicked = false;
 
 // What the dialog asks of the engine before it fills its lists; empty asks nothing.
 DisplayInterrogation interrogation;
@@ -81,6 +86,12 @@ class UserDialog : public iUserDialog {
     int soundIndex = 0;
     int controllerFlags = 0;
     bool settingsAdopted = false;
+    bool playing = false; // a Go has started the game: the dialog now comes from F1
+    // The remembered controller is not plugged in: it stays the choice until the player picks
+    // another.
+    bool controllerUnplugged = false;
+    // The lines of the settings file this game does not know, written back at every Go.
+    std::vector<std::string> otherSettingsLines;
 
     void showError(const wchar_t* text);
     // Writes the notice lines that name the game's keys from the bindings in the context.
@@ -88,7 +99,9 @@ class UserDialog : public iUserDialog {
     // The kept choices that still fit this machine become the remembered ones, once, before the
     // lists are first filled.
     void adoptSettings();
-    void keepSettings() const;
+    // Writes the settings file; the message when it could not, else empty.
+    std::wstring keepSettings() const;
+    void adoptPlayerOptions(const Settings& settings);
     // The item of the list whose text matches, or item 0 when none does.
     static void selectText(DialogHandle dialog, int list, const wchar_t* text) {
         const int found = dialog->findExact(list, text);
@@ -122,9 +135,10 @@ public:
 };
 
 void UserDialog::showError(const wchar_t* text) {
+    // The line goes to disk before the box, as every report does.
+    logError(text);
     if (hwnd)
         showErrorBox(hwnd->window, L"Dialog Error", text);
-    logError(text);
 }
 
 void UserDialog::adoptSettings() {
@@ -133,6 +147,7 @@ void UserDialog::adoptSettings() {
     settingsAdopted = true;
     Settings settings = loadSettings(settingsPath, *context);
     fitSettings(settings, *context, listFiles(soundDirectory.c_str()));
+    otherSettingsLines = std::move(settings.otherLines);
     if (settings.display) {
         copy(displayText, settings.display->display.c_str(), TEXT_LENGTH);
         copy(resolutionText, settings.display->resolution.c_str(), TEXT_LENGTH);
@@ -144,6 +159,7 @@ void UserDialog::adoptSettings() {
     }
     if (settings.captions)
         context->set(Captions, *settings.captions ? 1 : 0);
+    adoptPlayerOptions(settings);
     for (size_t i = 0; i < settings.bindings.size(); ++i)
         if (settings.bindings[i])
             context->setBinding(static_cast<int>(i), *settings.bindings[i]);
@@ -152,31 +168,50 @@ void UserDialog::adoptSettings() {
             context->setString(SoundFiles, static_cast<int>(s), settings.soundFiles[s]->c_str());
 }
 
-void UserDialog::keepSettings() const {
+void UserDialog::adoptPlayerOptions(const Settings& settings) {
+    if (settings.volume)
+        context->set(MasterVolume, *settings.volume);
+    if (settings.mouseSensitivity)
+        context->set(MouseSensitivity, *settings.mouseSensitivity);
+    if (settings.invertMouse)
+        context->set(InvertMouse, *settings.invertMouse ? 1 : 0);
+}
+
+std::wstring UserDialog::keepSettings() const {
     if (settingsPath.empty())
-        return;
+        return {};
     Settings settings;
     settings.display = Settings::Display{displayText, resolutionText};
     settings.controller =
         Settings::Controller{controllerText, triggerText, (controllerFlags & REVERSE_FLAG) != 0,
                              (controllerFlags & Z_AXIS_FLAG) != 0};
     settings.captions = context->get(Captions) != 0;
+    settings.volume = context->get(MasterVolume);
+    settings.mouseSensitivity = context->get(MouseSensitivity);
+    settings.invertMouse = context->get(InvertMouse) != 0;
     for (int i = 0; i < context->get(ActionCount); ++i)
         settings.bindings.emplace_back(context->binding(i));
     for (int s = 0; s < context->get(SoundCount); ++s)
         settings.soundFiles.emplace_back(context->getString(SoundFiles, s));
-    saveSettings(settingsPath, settings, *context);
+    settings.otherLines = otherSettingsLines;
+    return saveSettings(settingsPath, settings, *context);
 }
 
 void UserDialog::populate(DialogHandle dialog) {
     hwnd = dialog;
+    controllerPicked = false;
     adoptSettings();
+    if (DialogControl* const notice = dialog->staticAt(RETURN_NOTICE_TOP); notice && playing)
+        notice->text = RESTART_NOTICE;
     populateDisplays(dialog);
     populateActions(dialog);
     populateKeys(dialog);
     populateSounds(dialog);
     populateControllers(dialog);
     dialog->check(CAPTIONS_BOX, context->get(Captions) != 0);
+    dialog->setValue(VOLUME_SLIDER, context->get(MasterVolume));
+    dialog->setValue(SENSITIVITY_SLIDER, context->get(MouseSensitivity));
+    dialog->check(INVERT_MOUSE_BOX, context->get(InvertMouse) != 0);
 }
 
 void UserDialog::populateDisplays(DialogHandle dialog) {
@@ -339,6 +374,7 @@ void UserDialog::populateControllers(DialogHandle dialog) {
             added = true;
         }
     }
+    controllerUnplugged = dialog->findExact(CONTROLLER_LIST, controllerText) == LIST_ERROR;
     if (!added)
         return;
 
@@ -440,6 +476,9 @@ bool UserDialog::store(DialogHandle dialog) {
     } else {
         const int c = dialog->itemData(CONTROLLER_LIST, selected);
         const bool none = c == -1;
+        // Until the player picks from the list, an unplugged controller stays the one chosen
+        // (with its trigger and options); the game runs without a controller meanwhile.
+        const bool keepUnplugged = none && controllerUnplugged && !controllerPicked;
         int controller = 0;
         int trigger = 0;
         int triggerPosition = 0;
@@ -457,21 +496,32 @@ bool UserDialog::store(DialogHandle dialog) {
             reverse = dialog->isChecked(REVERSE_BOX);
             useZ = dialog->isChecked(Z_AXIS_BOX);
         }
-        controllerFlags = (reverse ? REVERSE_FLAG : 0) + (useZ ? Z_AXIS_FLAG : 0) +
+        const int flags = (reverse ? REVERSE_FLAG : 0) + (useZ ? Z_AXIS_FLAG : 0) +
                           (none ? NO_CONTROLLER_FLAG : 0);
         context->set(Controller, controller);
         context->set(Trigger, trigger);
-        context->set(ControllerFlags, controllerFlags);
-        copy(controllerText, dialog->itemText(CONTROLLER_LIST, selected), TEXT_LENGTH);
-        if (const wchar_t* const text = dialog->itemText(TRIGGER_LIST, triggerPosition))
-            copy(triggerText, text, TEXT_LENGTH);
+        context->set(ControllerFlags, flags);
+        if (!keepUnplugged) {
+            controllerFlags = flags;
+            copy(controllerText, dialog->itemText(CONTROLLER_LIST, selected), TEXT_LENGTH);
+            if (const wchar_t* const text = dialog->itemText(TRIGGER_LIST, triggerPosition))
+                copy(triggerText, text, TEXT_LENGTH);
+        }
         controllerStored = true;
     }
     context->set(Captions, dialog->isChecked(CAPTIONS_BOX) ? 1 : 0);
+    context->set(MasterVolume, dialog->value(VOLUME_SLIDER));
+    context->set(MouseSensitivity, dialog->value(SENSITIVITY_SLIDER));
+    context->set(InvertMouse, dialog->isChecked(INVERT_MOUSE_BOX) ? 1 : 0);
 
-    if (displayStored && controllerStored)
-        keepSettings();
-    return displayStored && controllerStored;
+    if (!displayStored || !controllerStored)
+        return false;
+    // The choices hold for this game all the same: the player is told they will not be there
+    // at the next start, and plays on.
+    if (const std::wstring failure = keepSettings(); !failure.empty())
+        showError(failure.c_str());
+    playing = true;
+    return true;
 }
 
 bool UserDialog::show() {
@@ -482,8 +532,13 @@ bool UserDialog::show() {
     (void)hinstance;
     DialogModel dialog = dialogTemplate();
     DialogView view(dialog);
-    if (!view.open()) {
-        logError(L"UserDialog::20 Failed to open the configuration dialog");
+    openFailed = !view.open();
+    if (openFailed) {
+        // No dialog and perhaps no game window yet: the box stands on its own.
+        const std::wstring text =
+            L"UserDialog::20 Failed to open the configuration dialog: " + view.failure();
+        logError(text.c_str());
+        showErrorBox(nullptr, L"Dialog Error", text.c_str());
         firstFocus = true;
         return false;
     }
@@ -518,6 +573,10 @@ iUserDialog* UserDialogAddress() {
 
 bool dialogFirstFocus() {
     return firstFocus;
+}
+
+bool dialogFailedToOpen() {
+    return openFailed;
 }
 
 void keepSettingsIn(const std::string& path) {
@@ -569,8 +628,10 @@ bool DialogProcedure(DialogHandle dialog, DialogMessage message, int id,
         userDialog->showKey(dialog);
         return false;
     case CONTROLLER_LIST:
-        if (notification == Notification::SELECTION_CHANGE)
+        if (notification == Notification::SELECTION_CHANGE) {
+            controllerPicked = true;
             userDialog->populateTriggers(dialog);
+        }
         return false;
     case SOUND_LIST:
         userDialog->showSoundFile(dialog);

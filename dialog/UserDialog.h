@@ -58,6 +58,10 @@ bool DialogProcedure(DialogHandle dialog, DialogMessage message, int id = NO_ID,
 // Whether the dialog procedure fills the resolutions on the display list's next focus event.
 bool dialogFirstFocus();
 
+// Whether the last show() returned false because the dialog could not open (it said so in the
+// log and a box), rather than because the player cancelled.
+bool dialogFailedToOpen();
+
 // Keeps the choices between runs in the settings file at path: the dialog adopts those that still
 // fit before its lists are first filled, and writes them all at every successful "Go". Without a
 // file (the default, and every test's) the choices last as long as the process.

@@ -19,7 +19,8 @@
 namespace {
 
 constexpr unsigned FRAME_INTERVAL = 5; // milliseconds: at most 200 frames a second
-constexpr int NO_WINDOW_EXIT = 1;      // the program's end when a reconfiguration has no window
+constexpr int FAILED_EXIT = 1; // the program's end when its start fails or a reconfiguration has
+                               // no window: a launcher or script sees that the game did not run
 
 class Engine : public iEngine {
     bool active = false;
@@ -46,8 +47,15 @@ class Engine : public iEngine {
     bool devicesReady = false;
     // Non-zero: the loop ends with this exit code (the window is gone for good).
     int failure = 0;
+    // The reports of a start or a Go are held until its first frame has run, so that what fails
+    // in that moment (a device, the sound files, the pictures) comes to the player in one box.
+    bool momentHeld = false;
 
     void setup();
+    void beginMoment();
+    void endMoment();
+    // A start that cannot go on: its reports shown, the program to end with a failure.
+    void failStart(const wchar_t* message);
     void frame(unsigned t);
 
 public:
@@ -61,6 +69,7 @@ public:
     void restore() override;
     int run() override;
     void resize() override;
+    void switchFullScreen() override;
     bool isActive() override { return active; }
     void suspend() override;
     void Delete() override;
@@ -88,31 +97,46 @@ Engine::Engine(Instance instance, int show, iContext* context) {
     setup();
 }
 
+void Engine::beginMoment() {
+    if (!momentHeld)
+        holdReports();
+    momentHeld = true;
+}
+
+void Engine::endMoment() {
+    if (momentHeld)
+        releaseReports();
+    momentHeld = false;
+}
+
+void Engine::failStart(const wchar_t* message) {
+    error(message);
+    endMoment();
+    failure = FAILED_EXIT;
+}
+
 void Engine::setup() {
-    if (!userDialog->show())
-        return;
-    display->configure();
-    hwnd = window->setup();
-    if (!hwnd) {
-        error(L"Engine::10 Failed to setup the Window Component");
+    if (!userDialog->show()) {
+        // A Cancel is the player's own end; a dialog that could not open is a start that failed.
+        if (dialogFailedToOpen())
+            failure = FAILED_EXIT;
         return;
     }
+    beginMoment();
+    display->configure();
+    hwnd = window->setup();
+    if (!hwnd)
+        return failStart(L"Engine::10 Failed to setup the Window Component");
     if (!mouse->setup(hwnd))
         error(L"Engine::11 Failed to setup the Mouse Component");
     if (!joystick->setup(hwnd))
         error(L"Engine::12 Failed to setup the Joystick Component");
-    if (!keyboard->setup(hwnd)) {
-        error(L"Engine::13 Failed to setup the Keyboard Component");
-        return;
-    }
-    if (!display->setup(hwnd)) {
-        error(L"Engine::14 Failed to set up the GraphicsCard Component");
-        return;
-    }
-    if (!soundCard->setup(hwnd)) {
-        error(L"Engine::15 Failed to set up the Sound Card Component");
-        return;
-    }
+    if (!keyboard->setup(hwnd))
+        return failStart(L"Engine::13 Failed to setup the Keyboard Component");
+    if (!display->setup(hwnd))
+        return failStart(L"Engine::14 Failed to set up the GraphicsCard Component");
+    if (!soundCard->setup(hwnd))
+        return failStart(L"Engine::15 Failed to set up the Sound Card Component");
     const unsigned t = now();
     lastUpdate = t;
     design->initialize(t);
@@ -130,6 +154,8 @@ bool Engine::interrogate(WindowHandle dialogWindow) {
 }
 
 int Engine::run() {
+    if (failure)
+        return failure;
     int exitCode = 0;
     bool keepGoing = active;
     while (keepGoing) {
@@ -158,11 +184,21 @@ void Engine::frame(unsigned t) {
     mouse->update();
     joystick->update();
     runFrame({design, viewing, audio, lighting, hud, display, scene, soundCard}, t);
+    endMoment();
 }
 
 void Engine::restore() {
-    if (!released || !devicesReady)
+    if (!devicesReady)
         return;
+    if (!released) {
+        // The engine's own activation can come before the window manager gives the focus (late
+        // after a mode change): the input devices could not be acquired then, and this later
+        // gain of the focus is the one that can.
+        keyboard->restore();
+        mouse->restore();
+        joystick->restore();
+        return;
+    }
     released = false;
     keyboard->restore();
     mouse->restore();
@@ -194,6 +230,7 @@ void Engine::suspend() {
 void Engine::reset() {
     if (!userDialog->show())
         return;
+    beginMoment();
     hud->release();
     scene->release();
     display->release();
@@ -205,9 +242,7 @@ void Engine::reset() {
     hwnd = window->setup();
     if (!hwnd) {
         // Nothing is left to take a key or a close: end the program instead of waiting for ever.
-        error(L"Engine::80 Failed to setup the Window Component");
-        failure = NO_WINDOW_EXIT;
-        return;
+        return failStart(L"Engine::80 Failed to setup the Window Component");
     }
     if (!mouse->setup(hwnd))
         error(L"Engine::81 Failed to reset the Mouse Component");
@@ -219,9 +254,12 @@ void Engine::reset() {
         // The new window stays, with F1 and Escape, but no frame runs until a reconfiguration
         // succeeds.
         error(L"Engine::84 Failed to reset the GraphicsCard Component");
+        endMoment();
         return;
     }
     devicesReady = true;
+    // The sound card is set up once, but a device lost in play is replaced by the current one.
+    soundCard->reopen();
     const unsigned t = now();
     lastUpdate = t;
     design->reset(t);
@@ -236,7 +274,18 @@ void Engine::resize() {
     display->resize();
 }
 
+void Engine::switchFullScreen() {
+    // Only the window's mode changes: the device, the level and the game's state all stay.
+    if (!active || !devicesReady)
+        return;
+    if (!display->switchFullScreen())
+        logError(L"Engine::90 Could not switch between full screen and a window");
+    window->resize();
+    display->resize();
+}
+
 Engine::~Engine() {
+    endMoment(); // a game ended before its first frame still says what failed
     design->Delete();
     hud->Delete();
     audio->Delete();

@@ -9,6 +9,8 @@ public:
     virtual void restore() = 0;
     virtual int run() = 0;
     virtual void resize() = 0;
+    // Alt+Enter: between full screen and a window, the game going on as it was.
+    virtual void switchFullScreen() = 0;
     virtual bool isActive() = 0;
     virtual void suspend() = 0;
     virtual void Delete() = 0;

@@ -129,10 +129,9 @@ public:
             postEngineMessage(MESSAGE_ACTIVATE, 1);
     }
 
-    void messageBox(const wchar_t* text) override {
-        if (hwnd)
-            showErrorBox(hwnd, L"Error", text);
-    }
+    // Without a window (before the first, or when none could be made) the box stands alone: a
+    // failure is never only in the log.
+    void messageBox(const wchar_t* text) override { showErrorBox(hwnd, L"Error", text); }
 
     void release() override {
         if (!hwnd)
@@ -207,6 +206,9 @@ void handleGameWindowEvent(const GameEvent& event) {
             break;
         if (event.code == KEY_ESCAPE) {
             postEngineMessage(MESSAGE_CLOSE, 0);
+        } else if ((event.code == KEY_RETURN || event.code == KEY_KEYPAD_ENTER) &&
+                   (event.modifiers & MODIFIER_ALT) && engine) {
+            engine->switchFullScreen();
         } else if (event.code == KEY_F1) {
             postEngineMessage(MESSAGE_ACTIVATE, 0);
             postEngineMessage(MESSAGE_RESET, 0);

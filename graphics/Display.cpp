@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "graphics/FrameCapture.h"
+#include "graphics/FullScreen.h"
 
 #include <stb_image_write.h>
 
@@ -72,6 +73,8 @@ class Display : public iDisplay, public iFrameTap {
     void loadLevel();
     void freeLevel();
     void setProjection();
+    // A 1280 x 800 window on the first adapter, in the desktop's format.
+    void setWindowedPresentation();
     void setLightingStates();
     void setBlendingStates();
 
@@ -109,6 +112,7 @@ public:
     int getHeight() const override { return height; }
     iSpriteBatch* getFontManager() const override { return fontManager; }
     void resize() override;
+    bool switchFullScreen() override;
     void suspend() override {
         if (fontManager)
             fontManager->onLostDevice();
@@ -262,6 +266,15 @@ void Display::configure() {
     }
 }
 
+void Display::setWindowedPresentation() {
+    presentation.windowed = true;
+    presentation.width = WINDOWED_WIDTH;
+    presentation.height = WINDOWED_HEIGHT;
+    presentation.format = windowFormat();
+    width = WINDOWED_WIDTH;
+    height = WINDOWED_HEIGHT;
+}
+
 bool Display::setup(WindowHandle hwnd) {
     window = hwnd;
     if (!system)
@@ -287,12 +300,7 @@ bool Display::setup(WindowHandle hwnd) {
     }
     if (windowed) {
         adapterUsed = 0;
-        presentation.windowed = true;
-        presentation.width = WINDOWED_WIDTH;
-        presentation.height = WINDOWED_HEIGHT;
-        presentation.format = windowFormat();
-        width = WINDOWED_WIDTH;
-        height = WINDOWED_HEIGHT;
+        setWindowedPresentation();
     }
     aspect = static_cast<float>(width) / static_cast<float>(height);
     const DepthChoice depth = chooseDepth(adapterUsed, presentation.format);
@@ -307,6 +315,18 @@ bool Display::setup(WindowHandle hwnd) {
         return false;
     }
     device = system->createDevice(adapterUsed, depth.type, hwnd, presentation);
+    if (!device && !windowed) {
+        // The window system refused the chosen full-screen mode: the game is played in a window
+        // rather than not at all, and F1 can choose again.
+        error(L"Display::15 Failed to set the selected full-screen mode, defaulting to windowed "
+              L"mode");
+        windowed = true;
+        setWindowedPresentation();
+        aspect = static_cast<float>(width) / static_cast<float>(height);
+        const DepthChoice windowDepth = chooseDepth(0, presentation.format);
+        presentation.depthBits = windowDepth.bits;
+        device = system->createDevice(0, windowDepth.type, hwnd, presentation);
+    }
     if (!device) {
         error(L"Display::12 Failed to create Direct3D device");
         return false;
@@ -482,6 +502,31 @@ void Display::resize() {
     if (ww > 0 && wh > 0)
         aspect = static_cast<float>(ww) / static_cast<float>(wh);
     setProjection();
+}
+
+bool Display::switchFullScreen() {
+    if (!device || !window)
+        return false;
+    iScreen& screen = SystemScreen();
+    // Started full screen, the game goes back to the mode the player chose; started in a window,
+    // it takes the desktop as it is.
+    ScreenMode chosen;
+    if (!presentation.windowed)
+        chosen = {presentation.width, presentation.height, presentation.refresh,
+                  sdlPixelFormat(presentation.format)};
+    const ScreenMode full =
+        chosen.width > 0 ? chosen : screen.desktopMode(screen.displayOf(window));
+    if (!switchScreen(screen, window, chosen, WINDOWED_WIDTH, WINDOWED_HEIGHT))
+        return false;
+    windowed = !screen.isFullScreen(window);
+    width = windowed ? WINDOWED_WIDTH : full.width;
+    height = windowed ? WINDOWED_HEIGHT : full.height;
+    context->set(Windowed, windowed ? 1 : 0);
+    context->set(Width, width);
+    context->set(Height, height);
+    aspect = static_cast<float>(width) / static_cast<float>(height);
+    setProjection();
+    return true;
 }
 
 void Display::release() {

@@ -22,6 +22,9 @@ public:
     virtual int getHeight() const = 0;
     virtual iSpriteBatch* getFontManager() const = 0;
     virtual void resize() = 0;
+    // Between full screen and a window on the same device (Alt+Enter); false when the window
+    // system refuses, and the display stays as it was.
+    virtual bool switchFullScreen() = 0;
     virtual void suspend() = 0;
     virtual void releaseLightSlot(int index) = 0;
     virtual void release() = 0;

@@ -9,6 +9,18 @@ constexpr const char* TYPEFACE = "Arial";
 constexpr int CELL_HEIGHT = 15;
 constexpr int NORMAL_WEIGHT = 400;
 
+// Every text asks for the same face: one that cannot be made on a device is not asked for again
+// on it (the texts are left out), and the player is told once, not at every text of every frame.
+struct FontFailure {
+    bool known = false;
+    const iGraphicsDevice* device = nullptr;
+    bool reported = false;
+};
+FontFailure& fontFailure() {
+    static FontFailure failure;
+    return failure;
+}
+
 class Font : public iFont {
     unsigned format;
     iDeviceFont* font = nullptr;
@@ -29,9 +41,17 @@ public:
         iGraphicsDevice* device = display ? display->getDevice() : nullptr;
         if (!font) {
             format = TextFormat(flags);
-            font = device ? device->createFont(TYPEFACE, CELL_HEIGHT, NORMAL_WEIGHT) : nullptr;
-            if (!font)
-                error(L"Font::10 Failed to create the font object");
+            FontFailure& failure = fontFailure();
+            if (!failure.known || failure.device != device) {
+                font = device ? device->createFont(TYPEFACE, CELL_HEIGHT, NORMAL_WEIGHT) : nullptr;
+                if (!font) {
+                    failure.known = true;
+                    failure.device = device;
+                    if (!failure.reported)
+                        error(L"Font::10 Failed to create the font object");
+                    failure.reported = true;
+                }
+            }
         }
         iSpriteBatch* sprite = display ? display->getFontManager() : nullptr;
         if (!sprite || !font || !text)

@@ -26,6 +26,19 @@ public:
     bool enterFullScreen(WindowHandle window) override {
         return SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) == 0;
     }
+    bool isFullScreen(WindowHandle window) override {
+        return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+    }
+    ScreenMode desktopMode(int display) override {
+        SDL_DisplayMode current{};
+        if (display < 0 || SDL_GetDesktopDisplayMode(display, &current) != 0)
+            return {};
+        return {current.w, current.h, current.refresh_rate, current.format};
+    }
+    bool setWindowSize(WindowHandle window, int width, int height) override {
+        SDL_SetWindowSize(window, width, height);
+        return true;
+    }
 };
 
 } // namespace
@@ -70,4 +83,13 @@ bool goFullScreen(iScreen& screen, WindowHandle window, int adapter,
     const ScreenMode mode{settings.width, settings.height, settings.refresh,
                           sdlPixelFormat(settings.format)};
     return screen.setMode(window, mode) && screen.enterFullScreen(window);
+}
+
+bool switchScreen(iScreen& screen, WindowHandle window, const ScreenMode& fullMode, int width,
+                  int height) {
+    if (screen.isFullScreen(window))
+        return screen.leaveFullScreen(window) && screen.setWindowSize(window, width, height);
+    const ScreenMode mode =
+        fullMode.width > 0 ? fullMode : screen.desktopMode(screen.displayOf(window));
+    return mode.width > 0 && screen.setMode(window, mode) && screen.enterFullScreen(window);
 }

@@ -23,6 +23,11 @@ public:
     // The mode the window takes when it is full screen.
     virtual bool setMode(WindowHandle window, const ScreenMode& mode) = 0;
     virtual bool enterFullScreen(WindowHandle window) = 0;
+    virtual bool isFullScreen(WindowHandle window) = 0;
+    // The mode the display shows now (the desktop's); all zero when there is no such display.
+    virtual ScreenMode desktopMode(int display) = 0;
+    // The size of the window's drawing area while it is a window.
+    virtual bool setWindowSize(WindowHandle window, int width, int height) = 0;
     virtual ~iScreen() = default;
 };
 
@@ -33,3 +38,11 @@ iScreen& SystemScreen();
 // the window system refuses any step.
 bool goFullScreen(iScreen& screen, WindowHandle window, int adapter,
                   const PresentSettings& settings);
+
+// Alt+Enter in play: a full-screen window becomes a window of the given size on the same display;
+// a window goes full screen on its own display, in fullMode when its width is set (the mode chosen
+// in the dialog) and else in the display's desktop mode, so that no mode the player never chose
+// is forced on the screen. The window and its drawing context stay, and with them the game.
+// false when the window system refuses a step.
+bool switchScreen(iScreen& screen, WindowHandle window, const ScreenMode& fullMode, int width,
+                  int height);

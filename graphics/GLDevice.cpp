@@ -248,6 +248,18 @@ void GLDevice::restoreSceneState() {
 namespace {
 
 // ---------------------------------------------------------------------------------------------
+// A window made for full screen that is to be played in a window after all (its mode was
+// refused): it leaves full screen and takes the windowed size, no longer above every other.
+bool intoAWindow(WindowHandle window, const PresentSettings& settings) {
+    if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN))
+        return true;
+    if (SDL_SetWindowFullscreen(window, 0) != 0)
+        return false;
+    SDL_SetWindowAlwaysOnTop(window, SDL_FALSE);
+    SDL_SetWindowSize(window, settings.width, settings.height);
+    return true;
+}
+
 class GLSystem final : public iGraphicsSystem {
     int probed[2] = {-1, -1}; // depth 16, depth 32: unknown, no, yes
     iScreen& screen;
@@ -331,6 +343,8 @@ public:
         if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL))
             return nullptr;
         if (!settings.windowed && !goFullScreen(screen, window, adapter, settings))
+            return nullptr;
+        if (settings.windowed && !intoAWindow(window, settings))
             return nullptr;
         prepareWindows(settings.depthBits);
         SDL_GLContext context = SDL_GL_CreateContext(window);

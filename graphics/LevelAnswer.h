@@ -17,3 +17,6 @@ bool takeLevelAnswer(const std::vector<unsigned char>& answer, LevelData& level,
 
 // The largest answer a level the game can hold gives: a reader that says more is broken.
 size_t levelAnswerLimit();
+
+// Says which of the reader's limits stopped it: its work (overworked) or its silence.
+void copyLimitMessage(char* message, int n, bool overworked, const LevelReadLimits& limits);

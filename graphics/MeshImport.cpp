@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -300,37 +301,67 @@ size_t levelAnswerLimit() {
     return MAX_ANSWER;
 }
 
+void copyLimitMessage(char* message, int n, bool overworked, const LevelReadLimits& limits) {
+    using std::chrono::duration;
+    char text[128];
+    if (overworked)
+        std::snprintf(text, sizeof text,
+                      "the file's reader did not finish within %g seconds of work",
+                      duration<double>(limits.work).count());
+    else
+        std::snprintf(text, sizeof text, "the file's reader did not answer within %g seconds",
+                      duration<double>(limits.idle).count());
+    copyMessage(message, n, text);
+}
+
 // Windows has no fork: its readLevel starts a reader program (graphics/MeshImportWindows.cpp).
 #ifndef _WIN32
 namespace {
 
-// Reads everything the child writes until it closes the pipe; false when the time runs out or
-// the answer grows beyond any level's size.
-bool readAll(int fd, std::vector<unsigned char>& answer, int seconds, bool& timedOut) {
+// Processor time the child has spent so far; what it was last time when it cannot be read (the
+// child is already gone).
+std::chrono::nanoseconds processorTime(pid_t child, std::chrono::nanoseconds last) {
+    clockid_t clock{};
+    timespec spent{};
+    if (clock_getcpuclockid(child, &clock) != 0 || clock_gettime(clock, &spent) != 0)
+        return last;
+    return std::chrono::seconds(spent.tv_sec) + std::chrono::nanoseconds(spent.tv_nsec);
+}
+
+enum class ReadEnd { ANSWERED, BROKEN, OVERWORKED, IDLE };
+
+// Reads everything the child writes until it closes the pipe, or until it goes past a limit or
+// its answer grows beyond any level's size.
+ReadEnd readAll(int fd, pid_t child, std::vector<unsigned char>& answer,
+                const LevelReadLimits& limits) {
     using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    std::chrono::nanoseconds spent{0};
+    auto lastProgress = Clock::now();
     unsigned char chunk[65536];
     while (true) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) {
-            timedOut = true;
-            return false;
-        }
+        const auto nowSpent = processorTime(child, spent);
+        if (nowSpent > spent)
+            lastProgress = Clock::now();
+        spent = nowSpent;
+        if (spent > limits.work)
+            return ReadEnd::OVERWORKED;
+        if (Clock::now() - lastProgress > limits.idle)
+            return ReadEnd::IDLE;
         pollfd p{fd, POLLIN, 0};
-        const int ready = poll(&p, 1, static_cast<int>(std::min<long long>(left, 1000)));
+        const int ready = poll(&p, 1, 100);
         if (ready < 0 && errno != EINTR)
-            return false;
+            return ReadEnd::BROKEN;
         if (ready <= 0)
             continue;
         const ssize_t got = read(fd, chunk, sizeof chunk);
         if (got < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
         if (got <= 0)
-            return got == 0;
+            return got == 0 ? ReadEnd::ANSWERED : ReadEnd::BROKEN;
         if (answer.size() + static_cast<size_t>(got) > MAX_ANSWER)
-            return false;
+            return ReadEnd::BROKEN;
         answer.insert(answer.end(), chunk, chunk + got);
+        lastProgress = Clock::now();
     }
 }
 
@@ -368,7 +399,8 @@ bool checkLevel(const LevelData& level, const char*& reason) {
 }
 
 #ifndef _WIN32
-bool readLevel(const char* path, LevelData& level, char* message, int n, int seconds) {
+bool readLevel(const char* path, LevelData& level, char* message, int n,
+               const LevelReadLimits& limits) {
     level = LevelData{};
     struct stat info {};
     if (!path || stat(path, &info) != 0) {
@@ -400,21 +432,18 @@ bool readLevel(const char* path, LevelData& level, char* message, int n, int sec
     }
     close(fds[1]);
     std::vector<unsigned char> answer;
-    bool timedOut = false;
-    const bool complete = readAll(fds[0], answer, seconds, timedOut);
+    const ReadEnd end = readAll(fds[0], child, answer, limits);
     close(fds[0]);
-    if (!complete)
+    if (end != ReadEnd::ANSWERED)
         kill(child, SIGKILL);
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    if (timedOut) {
-        char text[128];
-        std::snprintf(text, sizeof text, "the file's reader did not answer within %d seconds",
-                      seconds);
-        copyMessage(message, n, text);
+    if (end == ReadEnd::OVERWORKED || end == ReadEnd::IDLE) {
+        copyLimitMessage(message, n, end == ReadEnd::OVERWORKED, limits);
         return false;
     }
+    const bool complete = end == ReadEnd::ANSWERED;
     const bool exitedCleanly = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (!complete || !exitedCleanly) {
         copyMessage(message, n, "the file is damaged (its reader broke down on it)");

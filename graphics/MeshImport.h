@@ -5,6 +5,7 @@
 // the game checks every count and index of them before it uses any.
 #include "graphics/Platform.h"
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -24,14 +25,21 @@ struct LevelData {
     size_t triangleCount() const { return triangleMaterials.size(); }
 };
 
-// How long the reading child may take before it is given up on.
-constexpr int LEVEL_READ_SECONDS = 5;
+// When the reading child is given up on. The limit counts the processor time the child spends,
+// not the time on the clock: on a loaded machine a healthy level takes longer to read but no more
+// work, and must never be refused for the machine's slowness. A reader stuck in a loop is stopped
+// by the first limit; one that waits for ever (a file that never delivers) by the second, which
+// only runs while the child spends no processor time at all.
+struct LevelReadLimits {
+    std::chrono::milliseconds work{60000}; // processor time, many times the real level's
+    std::chrono::milliseconds idle{20000}; // without any processor time spent or answer read
+};
 
 // Reads the level file in a child process. False, with the reason in message, when the file is
 // missing, refused by the reader, damaged (the child broke down or handed back arrays that do
-// not fit together), holds nothing to draw, or the child did not answer within the time.
+// not fit together), holds nothing to draw, or the child went past a limit.
 bool readLevel(const char* path, LevelData& level, char* message, int n,
-               int seconds = LEVEL_READ_SECONDS);
+               const LevelReadLimits& limits = {});
 
 // The checks the game applies to what the child hands back; exposed for tests of damaged
 // answers. False with the reason when the arrays do not fit together or draw nothing.

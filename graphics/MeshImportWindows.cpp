@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <sys/stat.h>
 #include <thread>
@@ -81,7 +82,8 @@ bool startReader(const std::wstring& path, HANDLE out, HANDLE nul, PROCESS_INFOR
 
 } // namespace
 
-bool readLevel(const char* path, LevelData& level, char* message, int n, int seconds) {
+bool readLevel(const char* path, LevelData& level, char* message, int n,
+               const LevelReadLimits& limits) {
     level = LevelData{};
     struct _stat64 info {};
     if (!path || _wstat64(utf16(path).c_str(), &info) != 0) {
@@ -111,6 +113,7 @@ bool readLevel(const char* path, LevelData& level, char* message, int n, int sec
 
     std::vector<unsigned char> answer;
     std::atomic<bool> tooLong = false;
+    std::atomic<size_t> received = 0;
     std::thread collector([&] {
         unsigned char chunk[65536];
         DWORD got = 0;
@@ -121,20 +124,43 @@ bool readLevel(const char* path, LevelData& level, char* message, int n, int sec
                 break;
             }
             answer.insert(answer.end(), chunk, chunk + got);
+            received += got;
         }
     });
-    const bool timedOut =
-        WaitForSingleObject(child.h, static_cast<DWORD>(seconds) * 1000) == WAIT_TIMEOUT;
-    if (timedOut) {
-        TerminateProcess(child.h, 1);
-        WaitForSingleObject(child.h, INFINITE);
+    // As on Linux, the reader is judged by the work it does, not by the clock: a busy machine
+    // slows it without making it work more.
+    using Clock = std::chrono::steady_clock;
+    auto lastProgress = Clock::now();
+    std::chrono::nanoseconds spent{0};
+    size_t heard = 0;
+    bool overworked = false, idle = false;
+    while (WaitForSingleObject(child.h, 100) == WAIT_TIMEOUT) {
+        FILETIME created, exited, kernel, user;
+        if (GetProcessTimes(child.h, &created, &exited, &kernel, &user)) {
+            const auto ticks = [](const FILETIME& time) {
+                return (static_cast<unsigned long long>(time.dwHighDateTime) << 32) |
+                       time.dwLowDateTime;
+            };
+            const std::chrono::nanoseconds now((ticks(kernel) + ticks(user)) * 100);
+            if (now > spent)
+                lastProgress = Clock::now();
+            spent = now;
+        }
+        if (received != heard) {
+            heard = received;
+            lastProgress = Clock::now();
+        }
+        overworked = spent > limits.work;
+        idle = Clock::now() - lastProgress > limits.idle;
+        if (overworked || idle) {
+            TerminateProcess(child.h, 1);
+            WaitForSingleObject(child.h, INFINITE);
+            break;
+        }
     }
     collector.join();
-    if (timedOut) {
-        char text[128];
-        std::snprintf(text, sizeof text, "the file's reader did not answer within %d seconds",
-                      seconds);
-        copyMessage(message, n, text);
+    if (overworked || idle) {
+        copyLimitMessage(message, n, overworked, limits);
         return false;
     }
     DWORD status = 1;

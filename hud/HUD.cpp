@@ -27,6 +27,7 @@ class HUD : public iHUD {
     iText* fpsText = nullptr;
     unsigned lastUpdate = 0;
     unsigned lastToggle = 0;
+    bool toggleHeld = false; // the toggle key was down at the last update
     unsigned lastFpsTime = 0;
     int frames = 0;
     int fps = 0;
@@ -202,8 +203,11 @@ public:
         } else {
             ++frames;
         }
-        if (context && context->pressed(HUD_TOGGLE_ACTION) &&
-            static_cast<int>(now - lastToggle) > HUD_TOGGLE_INTERVAL) {
+        // Each press acts once: a held key does not toggle again when the interval is over.
+        const bool down = context && context->pressed(HUD_TOGGLE_ACTION);
+        const bool fresh = down && !toggleHeld;
+        toggleHeld = down;
+        if (fresh && static_cast<int>(now - lastToggle) > HUD_TOGGLE_INTERVAL) {
             visible = !visible;
             lastToggle = now;
         }

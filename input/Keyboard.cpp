@@ -3,6 +3,7 @@
 #include "core/Error.h"
 #include "input/AcquiredDevice.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -11,6 +12,10 @@ class Keyboard : public iKeyboard {
     iContext* const context;
     AcquiredDevice<iBufferedDevice> input{
         NEEDS_EVENTS, L"Keyboard::00 Failed to obtain an Interface to Direct Input"};
+    // Events read from the device and not yet applied, oldest first; they take room of the
+    // device's buffer, as events not yet read would.
+    InputEvent waiting[KEYBOARD_BUFFER] = {};
+    int waitingCount = 0;
 
 public:
     explicit Keyboard(iContext* context_) : context(context_) {}
@@ -41,21 +46,35 @@ public:
     }
 
     // A key's state changes only with its own events: it stays down from its press to its
-    // release, across frames; several events in one frame leave the last one's state.
+    // release, across frames. A key changes at most once a frame: its second event in a frame
+    // (the release of a tap shorter than a frame) and every event after it wait for the next
+    // frame, so that every press is seen down for at least one frame.
     void update() override {
-        InputEvent events[KEYBOARD_BUFFER];
-        int count = 0;
-        if (!input.device || !readEvents(input.device, events, KEYBOARD_BUFFER, count))
+        if (!input.device)
             return;
-        for (int i = 0; i < count; ++i) {
-            const int key = events[i].offset;
-            if (key >= 0 && key < KEY_COUNT)
-                context->setState(KeyStates, key, (events[i].data & PRESSED_BIT) ? 1 : 0);
+        int count = 0;
+        if (readEvents(input.device, waiting + waitingCount, KEYBOARD_BUFFER - waitingCount, count))
+            waitingCount += count;
+        std::array<bool, KEY_COUNT> changed{};
+        int taken = 0;
+        for (; taken < waitingCount; ++taken) {
+            const int key = waiting[taken].offset;
+            if (key < 0 || key >= KEY_COUNT)
+                continue;
+            if (changed[static_cast<size_t>(key)])
+                break;
+            changed[static_cast<size_t>(key)] = true;
+            context->setState(KeyStates, key, (waiting[taken].data & PRESSED_BIT) ? 1 : 0);
         }
+        std::copy(waiting + taken, waiting + waitingCount, waiting);
+        waitingCount -= taken;
     }
 
     void suspend() override { input.suspend(); }
-    void release() override { input.release(); }
+    void release() override {
+        input.release();
+        waitingCount = 0;
+    }
 
     void Delete() override { delete this; }
 };

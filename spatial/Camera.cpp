@@ -16,6 +16,11 @@ constexpr float TURN_FACTOR = 0.03f;   // with the constants below: 0.0675 degre
 constexpr int PAD_FULL = 100;          // a stick at full deflection
 constexpr float PAD_TURN_RATE = 0.12f; // degrees per millisecond with the look stick at full
 
+// The player's sensitivity in hundredths as a factor of the mouse's turn, held to 0.25 to 4.
+double mouseScale(int hundredths) {
+    return std::clamp(hundredths, MIN_MOUSE_SENSITIVITY, MAX_MOUSE_SENSITIVITY) / 100.0;
+}
+
 enum MoveAction { FORWARD = 0, BACKWARD = 1, LEFT = 2, RIGHT = 3 };
 
 class Camera : public iCamera {
@@ -76,9 +81,12 @@ void Camera::update(int delta) {
     Vector right(1, 0, 0), up(0, 1, 0), heading(0, 0, 1);
 
     // Worked in double from the single-precision factor, stored back as float.
-    const double turn = static_cast<double>(TURN_FACTOR) * 10 / 1000 * 225;
+    const double turn = static_cast<double>(TURN_FACTOR) * 10 / 1000 * 225 *
+                        mouseScale(context->get(MouseSensitivity));
+    const float mouseY = static_cast<float>(context->get(MouseY));
     yaw = static_cast<float>(yaw + degToRad(static_cast<float>(context->get(MouseX))) * turn);
-    pitch = static_cast<float>(pitch + degToRad(static_cast<float>(context->get(MouseY))) * turn);
+    pitch =
+        static_cast<float>(pitch + degToRad(context->get(InvertMouse) ? -mouseY : mouseY) * turn);
     // A stick turns at a rate: the angle grows with the time it is held.
     const float padTurn = PAD_TURN_RATE * static_cast<float>(delta) / PAD_FULL;
     yaw += degToRad(padTurn * static_cast<float>(context->get(PadYaw)));

@@ -61,33 +61,43 @@ struct Damage {
 
 TEST(Damaged, EachBadSoundIsReportedOnceAndTheGameGoesOn) {
     ASSERT_TRUE(configured);
-    const std::string background = LOAD_FAILED + "background.wav";
+    // Each report names the file and why it could not be played.
+    const auto background = [](const char* reason) {
+        return LOAD_FAILED + "background.wav: " + reason;
+    };
+    const std::string missing = "No such file or directory";
     const auto write = [](const std::string& bytes) { writeBytes("background.wav", bytes); };
     const Damage cases[] = {
         {"missing file",
          [] { std::filesystem::remove("resources/audio/background.wav"); },
-         {background},
+         {background(missing.c_str())},
          true},
-        {"not a sound file", [&] { write("this is not a sound file at all"); }, {background}, true},
+        {"not a sound file",
+         [&] { write("this is not a sound file at all"); },
+         {background("Format not recognised")},
+         true},
         {"cut in the header",
          [&] { write(readBytes("background.wav").substr(0, 20)); },
-         {background},
+         {background("Error in WAV/W64/RF64 file. Malformed 'fmt ' chunk")},
          true},
         {"header without samples",
          [&] { write(readBytes("background.wav").substr(0, 44)); },
-         {background},
+         {background("it holds no sound")},
          true},
-        {"1024 channels claimed", [&] { write(waveWithChannels(1024, 200)); }, {background}, true},
+        {"1024 channels claimed",
+         [&] { write(waveWithChannels(1024, 200)); },
+         {background("it has 1024 channels")},
+         true},
         {"empty audio folder",
          [] {
              std::filesystem::remove_all("resources/audio");
              std::filesystem::create_directories("resources/audio");
          },
-         {background, std::string(LOAD_FAILED) + GOOD_SHOWN},
+         {background(missing.c_str()), LOAD_FAILED + GOOD_SHOWN + ": " + missing},
          false},
         {"no audio folder",
          [] { std::filesystem::remove_all("resources/audio"); },
-         {background, std::string(LOAD_FAILED) + GOOD_SHOWN},
+         {background(missing.c_str()), LOAD_FAILED + GOOD_SHOWN + ": " + missing},
          false},
     };
     for (const Damage& c : cases) {

@@ -1,5 +1,6 @@
 // What the player hears: the mix OpenAL Soft writes to "out.wav", measured sample by sample.
 #include "AudioRig.h"
+#include "audio/SoundOutput.h"
 #include <chrono>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -24,6 +25,18 @@ protected:
         writeTone("tone.wav", 0.1);
     }
 };
+
+// The device OpenAL opened is there while it is open (the wave writer cannot be unplugged): the
+// sound card hears of a lost device only from a device that says so.
+TEST_F(Output, TheOpenDeviceIsConnectedUntilItIsClosed) {
+    iSoundOutput* const output = CreateSoundOutput();
+    EXPECT_FALSE(output->connected()) << "nothing open yet";
+    ASSERT_TRUE(output->open());
+    EXPECT_TRUE(output->connected());
+    output->closeDown();
+    EXPECT_FALSE(output->connected());
+    output->Release();
+}
 
 TEST_F(Output, AmbientLoopKeepsPlayingAndStopsWhenToggledOff) {
     Mix mix;
@@ -186,6 +199,42 @@ TEST_F(Output, AmbientVolumeFollowsTheCoordinator) {
     EXPECT_LT(mix.rms(false, t[1] + LEAD, t[2] - TRAIL), SILENT);
     EXPECT_LT(mix.rms(true, t[1] + LEAD, t[2] - TRAIL), SILENT);
     EXPECT_NEAR(mix.rms(false, t[2] + LEAD, t[3] - TRAIL) / full, 1.0, 0.05);
+}
+
+// The player's volume scales the whole mix, ambient and local sounds alike, linearly in amplitude,
+// from the next frame on.
+TEST_F(Output, ThePlayersVolumeScalesTheWholeMix) {
+    const int percents[] = {100, 50, 0, 100};
+    constexpr int COUNT = 4;
+    Mix mix;
+    double onset = 0;
+    double t[COUNT + 1];
+    {
+        Rig rig;
+        ASSERT_TRUE(rig.ready);
+        EXPECT_EQ(100, rig.context->get(MasterVolume)) << "full volume by default";
+        CreateSound(L"tone.wav", AMBIENT_SOUND, true, true, 0);
+        CreateSound(L"tone.wav", LOCAL_SOUND, true, true, 0)->translate(5, 0, 0);
+        onset = rig.elapsed();
+        t[0] = 0;
+        for (int i = 0; i < COUNT; ++i) {
+            rig.context->set(MasterVolume, percents[i]);
+            rig.play(300);
+            t[i + 1] = rig.elapsed();
+        }
+        rig.close();
+        mix = readMix(onset);
+    }
+    const auto level = [&](int i, bool right) {
+        return mix.rms(right, t[i] + LEAD, t[i + 1] - TRAIL);
+    };
+    for (const bool right : {false, true}) {
+        const double full = level(0, right);
+        ASSERT_GT(full, AUDIBLE) << "right " << right;
+        EXPECT_NEAR(level(1, right) / full, 0.5, 0.05) << "right " << right;
+        EXPECT_LT(level(2, right), SILENT) << "right " << right;
+        EXPECT_NEAR(level(3, right) / full, 1.0, 0.05) << "right " << right;
+    }
 }
 
 // The shared frequency sets the ambient playback rate: half the output rate, half the pitch.

@@ -12,8 +12,12 @@ const bool configured = (configureOpenAL("wave"), true);
 
 const std::string LOAD_FAILED = "Segment::14 Couldn't load sound file ";
 
+// The reason follows the file's name.
 int starts(const char* file) {
-    return countErrors(LOAD_FAILED + file);
+    int n = 0;
+    for (const std::string& line : errors())
+        n += line.rfind(LOAD_FAILED + file + ": ", 0) == 0;
+    return n;
 }
 
 class State : public ::testing::Test {

@@ -13,15 +13,6 @@
 
 namespace {
 
-// Keeps the video subsystem, and with it the OpenGL driver, loaded for the whole run: each test
-// opens and closes its own window, and a driver unloaded in between would leave its own caches
-// unattributable to the leak checker.
-class VideoKept : public ::testing::Environment {
-public:
-    void SetUp() override { SDL_InitSubSystem(SDL_INIT_VIDEO); }
-};
-const auto* const videoKept = ::testing::AddGlobalTestEnvironment(new VideoKept);
-
 class DesignOnDevicesTest : public DesignTest {
 protected:
     DesignOnDevicesTest() { devices = true; }
@@ -353,15 +344,11 @@ protected:
 };
 
 // The design names its level's mesh to the display through the store, and the display, set up
-// after it beside the generated level, loads that one. (On a loaded machine its reader may run out
-// of time; the message then still names the design's level.)
+// after it beside the generated level, loads it, however busy the machine.
 TEST_F(DesignOnScreenTest, TheDisplayLoadsTheLevelTheDesignNames) {
     EXPECT_EQ(std::wstring(context->getString(LevelFiles, 0)), level::MESH_FILE);
     ASSERT_TRUE(std::filesystem::exists(level::MESH_FILE)) << "the generated level is missing";
-    const size_t failed = setupLog.find("Display::20");
-    EXPECT_TRUE(failed == std::string::npos ||
-                setupLog.find("Display::20 Failed to load the level mesh ostrum_levelv8.X: ") ==
-                    failed)
+    EXPECT_EQ(setupLog.find("Display::20"), std::string::npos)
         << "error.log at setup: " << setupLog;
 }
 
@@ -414,6 +401,35 @@ TEST_F(DesignOnScreenTest, TheExamineKeyHeldForSixHundredMillisecondsLeavesThePi
     ASSERT_GT(differing(room, shots[0]), 50000) << "the picture came up";
     for (size_t i = 1; i < shots.size(); ++i)
         EXPECT_LE(differing(shots[0], shots[i]), SAME) << "shot " << i;
+}
+
+// The flashlight's and the panel's keys, each held for 1.2 s: the light goes off and the panel
+// away with the press, and stay so while the key is held and after it is released.
+TEST_F(DesignOnScreenTest, TheFlashlightAndPanelKeysActOncePerPressHoweverLongHeld) {
+    // The panel's clock and frame rate change meanwhile; a key acting changes far more.
+    constexpr int TEXTS_CHANGED = 1000;
+    for (const int action : {FLASHLIGHT, HUD_TOGGLE_ACTION}) {
+        SCOPED_TRACE(action);
+        frame(clock += 600);
+        const Shot before = draw("before-" + std::to_string(action), true);
+        hold(action, true);
+        std::vector<Shot> shots;
+        for (unsigned t = 10; t <= 1200; t += 10) {
+            frame(clock += 10);
+            if (t % 300 == 20)
+                shots.push_back(
+                    draw("held-" + std::to_string(action) + "-" + std::to_string(t), true));
+        }
+        hold(action, false);
+        frame(clock += 10);
+        shots.push_back(draw("released-" + std::to_string(action), true));
+        ASSERT_GT(differing(before, shots[0]), 5 * TEXTS_CHANGED) << "the key acted at its press";
+        for (size_t i = 1; i < shots.size(); ++i)
+            EXPECT_LE(differing(shots[0], shots[i]), TEXTS_CHANGED) << "shot " << i;
+        // Pressed again, it switches back.
+        press(action, 600);
+        EXPECT_LE(differing(before, draw("again-" + std::to_string(action), true)), TEXTS_CHANGED);
+    }
 }
 
 TEST_F(DesignOnScreenTest, AfterRebindingRotateToGThePanelReadsG) {

@@ -16,28 +16,7 @@
 #include <thread>
 #include <vector>
 
-// The sanitizer build looks for leaks at exit. What the system's libraries keep for the life of
-// the process (the session bus, the font configuration, the GL driver's compiler) is theirs.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libdbus-1.so\nleak:libfontconfig.so\nleak:libLLVM\nleak:swrast_dri.so\n";
-}
-
 namespace {
-
-// The GL driver stays loaded for the whole run: unloaded between tests, the allocations it
-// keeps would lose their origin, and no suppression could name them.
-class GraphicsDriver : public ::testing::Environment {
-    SDL_Window* window = nullptr;
-
-public:
-    void SetUp() override {
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        window = SDL_CreateWindow("driver", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
-        ASSERT_NE(SDL_GL_CreateContext(window), nullptr) << SDL_GetError();
-    }
-};
-const auto* const graphicsDriver = ::testing::AddGlobalTestEnvironment(new GraphicsDriver);
 
 const std::string DIALOG_NAME = "'^Group Members: Varrow$'";
 

@@ -48,6 +48,7 @@ public:
         if (onReset)
             onReset();
     }
+    void switchFullScreen() override {}
     void restore() override {
         ++restores;
         if (onRestore)

@@ -188,6 +188,28 @@ TEST_F(UserDialogTest, TheNoticeNamesTheBoundKeys) {
     EXPECT_EQ(lines[3], L"Answer the riddles with the keys 1, 2, 3 and 0.");
 }
 
+// The dialog that F1 brings up during play says, where the player decides, what Go will do: the
+// rooms start again while the clock runs on. At the start (and after a Cancel) it says how to come
+// back.
+TEST_F(UserDialogTest, DuringPlayTheFootSaysGoRestartsTheRoomsAndTheTimeRunsOn) {
+    const auto foot = [](DialogModel& d) { return d.staticAt(RETURN_NOTICE_TOP)->text; };
+    const std::wstring comeBack = L"Press F1 in the game to come back here.";
+    {
+        OpenDialog dialog;
+        EXPECT_EQ(foot(dialog.model), comeBack);
+    } // cancelled: the game never started
+    {
+        OpenDialog dialog;
+        EXPECT_EQ(foot(dialog.model), comeBack);
+        dialog.go();
+        ASSERT_TRUE(dialog.model.ended);
+    }
+    for (int f1 = 0; f1 < 2; ++f1) {
+        OpenDialog dialog;
+        EXPECT_EQ(foot(dialog.model), L"Go restarts the puzzles and riddles, not the clock.");
+    }
+}
+
 // A sound whose file is not in the folder shows no file and keeps its own, so the game reports
 // that file instead of playing another in its place; the player may still choose one.
 TEST_F(UserDialogTest, SoundFilesAreListedByNameAndAMissingFileIsKept) {
@@ -372,15 +394,17 @@ TEST_F(UserDialogTest, KeyboardMovesThroughTheEnabledControlsInTabOrder) {
     makeSoundFiles({"a.wav"});
     OpenDialog dialog;
     std::vector<int> order;
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < 15; ++i) {
         order.push_back(dialog.input.focused());
         dialog.input.key(KEY_TAB, 0);
     }
     // The resolution list (a window is chosen), the trigger list and both boxes (no controller)
     // are disabled and skipped.
-    EXPECT_EQ(order, (std::vector<int>{DISPLAY_LIST, ACTION_LIST, KEY_LIST, SOUND_LIST,
-                                       SOUND_FILE_LIST, CONTROLLER_LIST, CAPTIONS_BOX, GO_BUTTON,
-                                       CANCEL_BUTTON, DISPLAY_LIST, ACTION_LIST, KEY_LIST}));
+    EXPECT_EQ(order,
+              (std::vector<int>{DISPLAY_LIST, ACTION_LIST, KEY_LIST, SOUND_LIST, SOUND_FILE_LIST,
+                                CONTROLLER_LIST, CAPTIONS_BOX, VOLUME_SLIDER, SENSITIVITY_SLIDER,
+                                INVERT_MOUSE_BOX, GO_BUTTON, CANCEL_BUTTON, DISPLAY_LIST,
+                                ACTION_LIST, KEY_LIST}));
     dialog.input.focus(DISPLAY_LIST);
     dialog.input.key(KEY_TAB, MODIFIER_SHIFT);
     EXPECT_EQ(dialog.input.focused(), CANCEL_BUTTON);
@@ -403,6 +427,32 @@ TEST_F(UserDialogTest, KeyboardMovesThroughTheEnabledControlsInTabOrder) {
     dialog.input.key(KEY_RETURN, 0);
     ASSERT_TRUE(dialog.model.ended);
     EXPECT_EQ(dialog.model.result, 0);
+}
+
+// A focused slider moves a step per arrow, to its ends with Home and End, never past them; Go
+// hands its value to the store.
+TEST_F(UserDialogTest, ArrowsMoveAFocusedSliderWithinItsRange) {
+    OpenDialog dialog;
+    const struct {
+        int slider;
+        GameKey key;
+        int presses;
+        int value;
+    } cases[] = {
+        {VOLUME_SLIDER, KEY_LEFT, 3, 85},        {VOLUME_SLIDER, KEY_HOME, 1, 0},
+        {VOLUME_SLIDER, KEY_DOWN, 2, 0},         {VOLUME_SLIDER, KEY_UP, 11, 55},
+        {SENSITIVITY_SLIDER, KEY_RIGHT, 2, 150}, {SENSITIVITY_SLIDER, KEY_END, 1, 400},
+        {SENSITIVITY_SLIDER, KEY_RIGHT, 1, 400}, {SENSITIVITY_SLIDER, KEY_LEFT, 20, 25},
+    };
+    for (const auto& c : cases) {
+        dialog.input.focus(c.slider);
+        for (int i = 0; i < c.presses; ++i)
+            EXPECT_TRUE(dialog.input.key(c.key, 0));
+        EXPECT_EQ(dialog.model.value(c.slider), c.value) << c.slider << " key " << c.key;
+    }
+    dialog.go();
+    EXPECT_EQ(context->get(MasterVolume), 55);
+    EXPECT_EQ(context->get(MouseSensitivity), 25);
 }
 
 TEST_F(UserDialogTest, EnterDoesNothingWhileGoIsDisabled) {
@@ -596,15 +646,15 @@ TEST(DialogEvents, OnlyTheDialogWindowsOwnEventsAreTheDialogs) {
 TEST(DialogTemplate, ControlsInTabOrderWithTheirInitialStates) {
     const DialogModel d = dialogTemplate();
     EXPECT_EQ(d.caption, L"Group Members: Varrow");
-    EXPECT_EQ(d.width, 200);
+    EXPECT_EQ(d.width, 300);
     EXPECT_EQ(d.height, 290);
     std::vector<int> ids;
     for (const DialogControl& c : d.controls)
         if (c.id != NO_ID)
             ids.push_back(c.id);
-    EXPECT_EQ(ids,
-              (std::vector<int>{102, 103, 106, 105, 111, 112, 107, 108, 109, 110, 113, 104, 2}));
-    EXPECT_EQ(d.controls.size(), 13u + 8u + 5u); // controls, labels, notice lines
+    EXPECT_EQ(ids, (std::vector<int>{102, 103, 106, 105, 111, 112, 107, 108, 109, 110, 113, 114,
+                                     115, 116, 104, 2}));
+    EXPECT_EQ(d.controls.size(), 16u + 10u + 5u); // controls, labels, notice lines
     const std::vector<int> disabled{103, 105, 112, 104};
     for (const DialogControl& c : d.controls) {
         if (c.id == NO_ID)

@@ -118,15 +118,50 @@ TEST_F(EngineTest, EachSetupFailureIsReportedAndStopsOrGoesOn) {
         windowScript().clock = 50;
         windowScript().steps = {{Step::IDLE, 60}};
         Framework framework(nullptr, 1);
-        EXPECT_EQ(framework.run(), 0);
+        // A start that stops tells whoever started the game that it did not run.
+        EXPECT_EQ(framework.run(), c.goesOn ? 0 : 1);
         EXPECT_EQ(logLines(), std::vector<std::string>{c.message});
         EXPECT_EQ(frameCount(), c.goesOn ? 1 : 0);
         const bool initialized = !recording().from("design.initialize").empty();
         EXPECT_EQ(initialized, c.goesOn);
-        // Only a failure after the window exists can be shown in a box.
-        const bool boxed = !recording().from(std::string("box: ") + c.message).empty();
-        EXPECT_EQ(boxed, std::string(c.failing) != "window.setup");
+        // Shown even before the window exists, once, after its log line.
+        EXPECT_EQ(count(std::string("box: ") + c.message), 1);
     }
+}
+
+// What fails from the start to its first frame comes in one box, after that frame and after the
+// log lines, so that the player is not stopped box after box.
+TEST_F(EngineTest, TheFailuresOfTheStartComeInOneBoxAfterItsFirstFrame) {
+    recording().failing = {"mouse.setup", "joystick.setup"};
+    windowScript().clock = 1000;
+    windowScript().steps = {{Step::IDLE, 1005}, {Step::IDLE, 1010}, {Step::QUIT, 0, 0}};
+    {
+        Framework framework(nullptr, 1);
+        EXPECT_EQ(framework.run(), 0);
+    }
+    const std::string both = "Engine::11 Failed to setup the Mouse Component\n"
+                             "Engine::12 Failed to setup the Joystick Component";
+    EXPECT_EQ(logLines(),
+              (std::vector<std::string>{"Engine::11 Failed to setup the Mouse Component",
+                                        "Engine::12 Failed to setup the Joystick Component"}));
+    Calls boxes;
+    for (const std::string& call : recording().calls)
+        if (call.rfind("box", 0) == 0)
+            boxes.push_back(call);
+    EXPECT_EQ(boxes, Calls{"box: " + both});
+    const Calls afterFrame = recording().from("audio.render");
+    EXPECT_NE(std::find(afterFrame.begin(), afterFrame.end(), "box: " + both), afterFrame.end())
+        << "the box comes once the first frame is drawn";
+}
+
+// A dialog that cannot open is no choice of the player's: the program ends with a failure code,
+// unlike a Cancel.
+TEST_F(EngineTest, ADialogThatCannotOpenEndsTheProgramWithAFailureCode) {
+    recording().dialogOpenFails = true;
+    windowScript().steps = {{Step::IDLE, 100}};
+    Framework framework(nullptr, 1);
+    EXPECT_EQ(framework.run(), 1);
+    EXPECT_TRUE(recording().from("window.setup").empty());
 }
 
 TEST_F(EngineTest, CancelledDialogAtStartEndsAtOnceAndStillDeletesEverything) {
@@ -190,14 +225,14 @@ TEST_F(EngineTest, ResetRebuildsWindowAndDevicesButNotTheSoundCard) {
     Framework framework(nullptr, 1);
     recording().calls.clear();
     framework.run();
-    const Calls expected = {"hud.suspend", "audio.suspend", "lighting.suspend", "scene.suspend",
-                            "display.suspend", "joystick.suspend", "mouse.suspend",
-                            "keyboard.suspend",
-                            // reset
-                            "dialog.show", "hud.release", "scene.release", "display.release",
-                            "window.release", "display.configure", "window.setup", "mouse.setup",
-                            "joystick.setup", "keyboard.setup", "display.setup", "design.reset",
-                            "viewing.reset", "hud.reset", "audio.reset", "window.activate"};
+    const Calls expected = {
+        "hud.suspend", "audio.suspend", "lighting.suspend", "scene.suspend", "display.suspend",
+        "joystick.suspend", "mouse.suspend", "keyboard.suspend",
+        // reset
+        "dialog.show", "hud.release", "scene.release", "display.release", "window.release",
+        "display.configure", "window.setup", "mouse.setup", "joystick.setup", "keyboard.setup",
+        "display.setup", "soundCard.reopen", "design.reset", "viewing.reset", "hud.reset",
+        "audio.reset", "window.activate"};
     Calls calls = recording().calls;
     ASSERT_GE(calls.size(), expected.size());
     EXPECT_EQ(Calls(calls.begin(), calls.begin() + static_cast<long>(expected.size())), expected);
@@ -245,19 +280,21 @@ TEST_F(EngineTest, ResetFailuresAreReportedAndOnlyTheDisplayOrWindowStopsIt) {
     }
 }
 
-// A restore takes back only what a suspend gave up: a second focus gain in a row does nothing.
-TEST_F(EngineTest, RestoreWithoutASuspendBeforeItDoesNothing) {
+// A restore takes back only what a suspend gave up: a second focus gain in a row only acquires
+// the input devices again (the first may have come before the window had the focus).
+TEST_F(EngineTest, RestoreWithoutASuspendBeforeItOnlyAcquiresTheInputAgain) {
     windowScript().clock = 10;
     windowScript().steps = {{Step::ACTIVATE},   {Step::ACTIVATE}, {Step::IDLE, 100},
                             {Step::DEACTIVATE}, {Step::ACTIVATE}, {Step::ACTIVATE},
                             {Step::IDLE, 200}};
     Framework framework(nullptr, 1);
     framework.run();
-    for (const char* call : {"keyboard.restore", "mouse.restore", "joystick.restore",
-                             "display.restore", "lighting.restore", "viewing.restore",
+    for (const char* call : {"display.restore", "lighting.restore", "viewing.restore",
                              "hud.restore", "design.restore", "audio.restore"}) {
         EXPECT_EQ(count(call), 2) << call;
     }
+    for (const char* call : {"keyboard.restore", "mouse.restore", "joystick.restore"})
+        EXPECT_EQ(count(call), 4) << call;
     EXPECT_EQ(frameCount(), 2);
 }
 

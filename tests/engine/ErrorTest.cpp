@@ -35,6 +35,40 @@ TEST(ErrorLog, AppendsOneFlushedLinePerReportAndKeepsOlderRuns) {
     std::remove("error.log");
 }
 
+// While reports are held each line reaches the log at once, and the reporter hears nothing until
+// the outermost hold ends: then once, with every message a line, in the order they came.
+std::vector<std::string> reported;
+void recordReport(const wchar_t* text) {
+    reported.push_back(narrow(text));
+}
+
+TEST(ErrorLog, HeldReportsReachTheReporterTogetherWhenTheLastHoldEnds) {
+    std::remove("error.log");
+    reported.clear();
+    const ErrorReporter previous = setErrorReporter(recordReport);
+    holdReports();
+    error(L"Segment::14 Couldn't load sound file ", L"a.wav: No such file or directory");
+    holdReports(); // a frame inside the start's moment
+    error(L"DeviceTexture::11 Failed to load texture from file b.bmp: Is a directory");
+    releaseReports();
+    EXPECT_TRUE(reported.empty()) << "an inner release shows nothing";
+    EXPECT_EQ(readLines("error.log").size(), 2u) << "each line on disk as it comes";
+    releaseReports();
+    EXPECT_EQ(reported,
+              std::vector<std::string>{
+                  "Segment::14 Couldn't load sound file a.wav: No such file or directory\n"
+                  "DeviceTexture::11 Failed to load texture from file b.bmp: Is a directory"});
+    releaseReports(); // one release too many is harmless
+    holdReports();
+    releaseReports();
+    EXPECT_EQ(reported.size(), 1u) << "a moment without failures shows no box";
+    error(L"Engine::11 Failed to setup the Mouse Component");
+    EXPECT_EQ(reported.back(), "Engine::11 Failed to setup the Mouse Component")
+        << "outside a moment a report is shown at once";
+    setErrorReporter(previous);
+    std::remove("error.log");
+}
+
 TEST(ErrorLog, AnUnwritableLogIsSkippedSilently) {
     std::remove("error.log");
     std::filesystem::create_directory("error.log"); // a directory cannot be opened for appending

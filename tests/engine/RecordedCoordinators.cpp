@@ -22,6 +22,10 @@ public:
     void beginDrawHUD() override { note("display.beginDrawHUD"); }
     void endDrawFrame() override { note("display.endDrawFrame"); }
     void resize() override { note("display.resize"); }
+    bool switchFullScreen() override {
+        note("display.switchFullScreen");
+        return true;
+    }
     void suspend() override { note("display.suspend"); }
     void release() override { note("display.release"); }
     // Operations the engine does not call.

@@ -4,9 +4,6 @@
 #include "audio/SoundCard.h"
 #include "design/Design.h"
 #include "dialog/UserDialog.h"
-#include "input/Joystick.h"
-#include "input/Keyboard.h"
-#include "input/Mouse.h"
 
 #include <algorithm>
 
@@ -43,6 +40,8 @@ public:
     bool store(DialogHandle) override { return true; }
     bool show() override {
         note("dialog.show");
+        if (recording().dialogOpenFails)
+            return false;
         if (recording().onDialog)
             recording().onDialog(context);
         auto& answers = recording().dialogAnswers;
@@ -59,50 +58,11 @@ public:
     }
 };
 
-class Keyboard : public iKeyboard {
-public:
-    bool setup(WindowHandle) override { return succeeds("keyboard.setup"); }
-    bool restore() override { return succeeds("keyboard.restore"); }
-    void update() override { note("keyboard.update"); }
-    void suspend() override { note("keyboard.suspend"); }
-    void release() override { note("keyboard.release"); }
-    void Delete() override {
-        note("keyboard.Delete");
-        delete this;
-    }
-};
-
-class Mouse : public iMouse {
-public:
-    bool setup(WindowHandle) override { return succeeds("mouse.setup"); }
-    bool restore() override { return succeeds("mouse.restore"); }
-    void update() override { note("mouse.update"); }
-    void suspend() override { note("mouse.suspend"); }
-    void release() override { note("mouse.release"); }
-    void Delete() override {
-        note("mouse.Delete");
-        delete this;
-    }
-};
-
-class Joystick : public iJoystick {
-public:
-    bool interrogate(WindowHandle) override { return succeeds("joystick.interrogate"); }
-    bool setup(WindowHandle) override { return succeeds("joystick.setup"); }
-    bool restore() override { return succeeds("joystick.restore"); }
-    void update() override { note("joystick.update"); }
-    void suspend() override { note("joystick.suspend"); }
-    void release() override { note("joystick.release"); }
-    void Delete() override {
-        note("joystick.Delete");
-        delete this;
-    }
-};
-
 class SoundCard : public iSoundCard {
 public:
     bool setup(WindowHandle) override { return succeeds("soundCard.setup"); }
     void update() override { note("soundCard.update"); }
+    void reopen() override { note("soundCard.reopen"); }
     void release() override { note("soundCard.release"); }
     void Delete() override {
         note("soundCard.Delete");
@@ -147,21 +107,13 @@ public:
 
 } // namespace
 
+bool dialogFailedToOpen() {
+    return recording().dialogOpenFails;
+}
+
 iUserDialog* CreateUserDialog(Instance, iContext* context, DisplayInterrogation) {
     note("create dialog");
     return new Dialog(context);
-}
-iKeyboard* CreateKeyboard(Instance, iContext*) {
-    note("create keyboard");
-    return new Keyboard();
-}
-iMouse* CreateMouse(Instance, iContext*) {
-    note("create mouse");
-    return new Mouse();
-}
-iJoystick* CreateJoystick(Instance, iContext*) {
-    note("create joystick");
-    return new Joystick();
 }
 iSoundCard* CreateSoundCard(iContext*) {
     note("create soundCard");

@@ -11,6 +11,7 @@ class iContext;
 struct Recording {
     std::vector<std::string> calls;
     bool dialogAnswer = true;                // what show() returns
+    bool dialogOpenFails = false;            // show() cannot open the dialog (and returns false)
     std::set<std::string> failing;           // "keyboard.setup", "window.setup", ...
     std::function<void()> onFrame;           // runs in every design update
     std::function<void()> onCall;            // runs after every call is recorded
@@ -25,6 +26,7 @@ struct Recording {
     void clear() {
         calls.clear();
         dialogAnswer = true;
+        dialogOpenFails = false;
         failing.clear();
         onFrame = nullptr;
         onCall = nullptr;

@@ -18,7 +18,8 @@ namespace {
 
 iWindow* address = nullptr;
 
-// Errors are shown on the window while it is open, as the real window does.
+// Errors are shown by the window, in a box of its own when it has none open, as the real window
+// does.
 void reportOnWindow(const wchar_t* text) {
     if (address)
         address->messageBox(text);
@@ -84,15 +85,18 @@ public:
     }
     void resize() override { note("window.resize"); }
     void activate() override { note("window.activate"); }
-    // A box whose line is not in error.log yet is noted as such: the line must come first.
+    // A box whose lines are not the last lines of error.log yet is noted as such: the lines must
+    // come first. A box needs no window.
     void messageBox(const wchar_t* text) override {
-        if (!open)
-            return;
         std::ifstream log("error.log");
-        std::string line, last;
+        std::string logged, line;
         while (std::getline(log, line))
-            last = line;
-        note((last == narrow(text) ? "box: " : "box before its log line: ") + narrow(text));
+            logged += line + '\n';
+        const std::string shown = narrow(text) + '\n';
+        const bool lineFirst =
+            logged.size() >= shown.size() &&
+            logged.compare(logged.size() - shown.size(), shown.size(), shown) == 0;
+        note((lineFirst ? "box: " : "box before its log line: ") + narrow(text));
     }
     void release() override {
         note("window.release");

@@ -118,14 +118,17 @@ TEST(Font, AlignmentFlagsTakeTheFirstOfEachGroup) {
         EXPECT_EQ(TextFormat(c.flags), c.format) << c.flags;
 }
 
-TEST(Font, WithoutDisplayReportsAndRestoreIsFalse) {
+TEST(Font, WithoutDisplayReportsOnceAndRestoreIsFalse) {
     errorlog::clear();
     iFont* font = CreateFont();
     EXPECT_FALSE(font->restore());
     TestText text{0.1f, 0.1f, 0.5f, 0.5f, 0, nullptr};
     drawText(font, text);
     drawText(font, text);
-    EXPECT_EQ(errorlog::count("Font::10 Failed to create the font object"), 2);
+    iFont* other = CreateFont();
+    drawText(other, text);
+    EXPECT_EQ(errorlog::count("Font::10 Failed to create the font object"), 1) << "said once";
+    other->Delete();
     font->Delete();
 }
 

@@ -32,11 +32,6 @@
 #include <string>
 #include <vector>
 
-// Assimp's X-file reader does not free what it built when a file breaks off; that is its own.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libassimp.so\n";
-}
-
 // Counts heap allocations so that a steady-state frame can be shown to make none. The sanitizer
 // build keeps its own allocator and skips that check.
 #if defined(__SANITIZE_ADDRESS__)
@@ -101,14 +96,16 @@ public:
         std::string name;
         std::vector<DisplayMode> modes; // each carries its format
     };
-    iGraphicsSystem* real = CreateGraphicsSystem();
+    iGraphicsSystem* real;
     std::vector<Adapter> adapters;
     int noDepthFormat = -1;   // a format with no depth buffer
     bool refuseModes = false; // enumAdapterModes fails (the mode cannot be had)
     int maxLights = 0;        // the caps' light count
     int createdOnAdapter = -1;
     PresentSettings createdWith;
+    bool realFullScreen = false; // full screen is asked of the machine's own window system
 
+    explicit ScriptedSystem(iGraphicsSystem* real_ = CreateGraphicsSystem()) : real(real_) {}
     ~ScriptedSystem() override { real->Delete(); }
     int adapterCount() override { return static_cast<int>(adapters.size()); }
     bool adapterIdentifier(int a, char* description, int n) override {
@@ -154,7 +151,7 @@ public:
         createdWith = settings;
         // The request is recorded; the device itself is made in the test's window as it is.
         PresentSettings windowed = settings;
-        windowed.windowed = true;
+        windowed.windowed = windowed.windowed || !realFullScreen;
         return real->createDevice(0, type, window, windowed);
     }
     void Delete() override { delete this; }
@@ -353,6 +350,18 @@ public:
     }
     bool enterFullScreen(WindowHandle) override {
         calls.push_back("full screen");
+        full = true;
+        return true;
+    }
+    bool full = false;
+    ScreenMode desktop{2560, 1440, 60, SDL_PIXELFORMAT_RGB888};
+    bool isFullScreen(WindowHandle) override { return full; }
+    ScreenMode desktopMode(int d) override {
+        calls.push_back("desktop of " + std::to_string(d));
+        return desktop;
+    }
+    bool setWindowSize(WindowHandle, int width, int height) override {
+        calls.push_back("window " + std::to_string(width) + "x" + std::to_string(height));
         return true;
     }
 };
@@ -382,6 +391,41 @@ TEST(FullScreen, TakesTheChosenAdaptersDisplayAndTheChosenMode) {
     EXPECT_EQ(screen.calls.back(), "mode 1600x900 75 Hz SDL_PIXELFORMAT_RGB565");
 }
 
+// Alt+Enter: there and back on the window's own display, the desktop's mode when the player chose
+// none, the chosen mode when there is one, and a 1280 x 800 window on the way back.
+TEST(FullScreen, AltEnterSwitchesOnTheWindowsOwnDisplay) {
+    const struct {
+        ScreenMode chosen;
+        std::string mode;
+    } cases[] = {
+        {{}, "mode 2560x1440 60 Hz SDL_PIXELFORMAT_RGB888"},
+        {{1600, 900, 75, SDL_PIXELFORMAT_ARGB8888}, "mode 1600x900 75 Hz SDL_PIXELFORMAT_ARGB8888"},
+    };
+    for (const auto& c : cases) {
+        RecordingScreen screen;
+        screen.display = 1;
+        EXPECT_TRUE(switchScreen(screen, nullptr, c.chosen, 1280, 800));
+        std::vector<std::string> expected{c.mode, "full screen"};
+        if (c.chosen.width == 0)
+            expected.insert(expected.begin(), "desktop of 1");
+        EXPECT_EQ(screen.calls, expected) << c.mode;
+        EXPECT_TRUE(screen.full);
+        screen.calls.clear();
+        EXPECT_TRUE(switchScreen(screen, nullptr, c.chosen, 1280, 800));
+        EXPECT_EQ(screen.calls, (std::vector<std::string>{"leave", "window 1280x800"})) << c.mode;
+    }
+    // A mode refused: the window stays a window.
+    RecordingScreen refusing;
+    refusing.refuseMode = true;
+    EXPECT_FALSE(switchScreen(refusing, nullptr, {}, 1280, 800));
+    EXPECT_EQ(refusing.calls.back(), "mode 2560x1440 60 Hz SDL_PIXELFORMAT_RGB888");
+    // A display without a mode (the window between displays): nothing is asked.
+    RecordingScreen nowhere;
+    nowhere.desktop = {};
+    EXPECT_FALSE(switchScreen(nowhere, nullptr, {}, 1280, 800));
+    EXPECT_EQ(nowhere.calls, (std::vector<std::string>{"desktop of 0"}));
+}
+
 TEST_F(DisplayTest, FullScreenAsksForTheChosenAdapterAndMode) {
     auto* system = new ScriptedSystem();
     system->adapters = {{"Alpha", {{1280, 800, 60, FORMAT_X32}}},
@@ -401,6 +445,44 @@ TEST_F(DisplayTest, FullScreenAsksForTheChosenAdapterAndMode) {
     EXPECT_EQ(system->createdWith.height, 900);
     EXPECT_EQ(system->createdWith.refresh, 75);
     EXPECT_EQ(system->createdWith.format, FORMAT_A32);
+}
+
+// A full-screen mode the window system refuses: one message, and the game is drawn in a
+// 1280 x 800 window instead. (SDL under the test's X server takes any mode it is asked for, so
+// the refusal is the screen seam's; window and device are the machine's own.)
+TEST_F(DisplayTest, AFullScreenModeTheWindowSystemRefusesFallsBackToAWindow) {
+    RecordingScreen screen;
+    screen.refuseMode = true;
+    auto* system = new ScriptedSystem(CreateGraphicsSystem(screen));
+    system->adapters = {{"screen", {{1920, 1080, 60, FORMAT_X32}}}};
+    system->realFullScreen = true;
+    display = CreateDisplay(context, system);
+    display->interrogate(nullptr);
+    context->set(Windowed, 0);
+    context->set(Adapter, 0);
+    context->set(Mode, 0);
+    context->set(Format, FORMAT_X32);
+    display->configure();
+    // As the game window is made for full screen.
+    window = SDL_CreateWindow("graphics test", 0, 0, context->get(Width), context->get(Height),
+                              SDL_WINDOW_OPENGL | SDL_WINDOW_FULLSCREEN | SDL_WINDOW_ALWAYS_ON_TOP);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    ASSERT_TRUE(display->setup(window)) << "the game goes on";
+    EXPECT_EQ(screen.calls.back(), "mode 1920x1080 60 Hz SDL_PIXELFORMAT_RGB888");
+    EXPECT_EQ(errorlog::count("Display::15 Failed to set the selected full-screen mode, "
+                              "defaulting to windowed mode"),
+              1);
+    EXPECT_EQ(errorlog::countPrefix("Display::1"), 1) << "one message";
+    EXPECT_EQ(display->getWidth(), 1280);
+    EXPECT_EQ(display->getHeight(), 800);
+    EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN, 0u);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    EXPECT_EQ(w, 1280);
+    EXPECT_EQ(h, 800);
+    draw({});
+    EXPECT_PIXEL(at(10, 10), 200, 200, 200, 0);
+    EXPECT_PIXEL(at(1270, 790), 200, 200, 200, 0);
 }
 
 // The width in pixels of the red run across the middle row of a frame of the given size.

@@ -21,10 +21,6 @@
 #include <string>
 #include <vector>
 
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libassimp.so\n";
-}
-
 namespace {
 
 constexpr int W = 1280;

@@ -15,10 +15,6 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libassimp.so\n";
-}
-
 namespace {
 
 void writeText(const std::string& path, const std::string& text) {
@@ -85,20 +81,58 @@ TEST(LevelRead, DamagedAndEmptyLevelsAreRefusedWithTheirReason) {
     EXPECT_TRUE(noChildLeft());
 }
 
-TEST(LevelRead, AReaderThatDoesNotAnswerIsGivenUpOn) {
+// The limits count the reader's work, not the clock: a reader that works past its share of the
+// processor is stopped, one that waits for ever is stopped once it has spent nothing for the idle
+// time, and a level that merely needs time is read.
+TEST(LevelRead, AReaderIsGivenUpOnOnlyForWorkOrForWaiting) {
     // A named pipe nobody writes to: opening it blocks the reader for ever.
     std::filesystem::remove("silent.X");
     ASSERT_EQ(mkfifo("silent.X", 0600), 0);
-    LevelData level;
-    char message[512] = "";
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(readLevel("silent.X", level, message, sizeof message, 1));
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_STREQ(message, "the file's reader did not answer within 1 seconds");
-    EXPECT_GE(seconds, 0.9);
-    EXPECT_LT(seconds, 30);
-    EXPECT_TRUE(noChildLeft()); // killed and collected
+    // A level that takes its reader a good share of a second, however fast the machine.
+    {
+        std::ofstream big("big.X", std::ios::binary);
+        const int columns = 400, rows = 400;
+        big << "xof 0303txt 0032\nMesh grid {\n " << columns * rows << ";\n";
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c)
+                big << " " << c << ".0;" << r << ".0;5.0;"
+                    << (r * columns + c + 1 < columns * rows ? "," : ";") << "\n";
+        big << " " << (columns - 1) * (rows - 1) << ";\n";
+        for (int r = 0; r + 1 < rows; ++r)
+            for (int c = 0; c + 1 < columns; ++c)
+                big << " 3;" << r * columns + c << "," << (r + 1) * columns + c << ","
+                    << r * columns + c + 1 << ";" << (r + 2 < rows || c + 2 < columns ? "," : ";")
+                    << "\n";
+        big << "}\n";
+    }
+    using std::chrono::milliseconds;
+    const struct {
+        const char* file;
+        LevelReadLimits limits;
+        const char* message; // empty when the level is read
+    } cases[] = {
+        {"silent.X",
+         {milliseconds(60000), milliseconds(1000)},
+         "the file's reader did not answer within 1 seconds"},
+        {"big.X",
+         {milliseconds(20), milliseconds(60000)},
+         "the file's reader did not finish within 0.02 seconds of work"},
+        {"big.X", {}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        LevelData level;
+        char message[512] = "";
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(readLevel(c.file, level, message, sizeof message, c.limits), !*c.message);
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_STREQ(message, c.message);
+        if (*c.message)
+            EXPECT_GE(took, std::min(c.limits.work, c.limits.idle));
+        else
+            EXPECT_EQ(level.triangleCount(), 399u * 399u);
+        EXPECT_TRUE(noChildLeft()); // killed and collected
+    }
     std::filesystem::remove("silent.X");
 }
 

@@ -14,10 +14,6 @@
 #include <cmath>
 #include <vector>
 
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libassimp.so\n";
-}
-
 namespace {
 
 constexpr int W = 640;

@@ -131,16 +131,26 @@ TEST_F(HUDTest, FrameRateAtTheEndOfTheSecond) {
     EXPECT_EQ(hud->getFps(), 0);
 }
 
-TEST_F(HUDTest, HeldToggleKeyActsEveryHalfSecond) {
+// Each press of the toggle key acts once, however long it is held; a press within 500 ms of the
+// last accepted one is ignored.
+TEST_F(HUDTest, ToggleKeyActsOncePerPressAtMostEveryHalfSecond) {
     hud->initialize(0);
     holdToggle(true);
     hud->update(10000);
     EXPECT_FALSE(hud->isVisible());
-    hud->update(10400);
-    EXPECT_FALSE(hud->isVisible());
-    hud->update(10500); // 500 exactly is not enough
-    EXPECT_FALSE(hud->isVisible());
-    hud->update(10600);
+    for (const unsigned t : {10400u, 10500u, 10600u, 11200u}) {
+        hud->update(t);
+        EXPECT_FALSE(hud->isVisible()) << "held at " << t;
+    }
+    holdToggle(false);
+    hud->update(11300);
+    holdToggle(true);
+    hud->update(11400);
+    EXPECT_TRUE(hud->isVisible()) << "a new press";
+    holdToggle(false);
+    hud->update(11500);
+    holdToggle(true);
+    hud->update(11900); // 500 after the last accepted press is not enough
     EXPECT_TRUE(hud->isVisible());
     holdToggle(false);
     hud->update(20000);

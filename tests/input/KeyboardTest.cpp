@@ -3,9 +3,12 @@
 #include "input/Keyboard.h"
 #include "GameWindow.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -43,6 +46,11 @@ protected:
         dispatch();
         keyboard->update();
     }
+    // Frames enough for every event read to be applied, one change of a key a frame.
+    void drain() {
+        for (int i = 0; i < 40; ++i)
+            frame();
+    }
     bool down(int keyIndex) const {
         context->setBinding(FORWARD, keyIndex);
         return context->pressed(FORWARD);
@@ -62,17 +70,53 @@ TEST_F(KeyboardTest, HeldKeyStaysDownAcrossFramesUntilItsRelease) {
     EXPECT_FALSE(context->pressed(FORWARD));
 }
 
-TEST_F(KeyboardTest, LastEventOfAFrameDecides) {
-    key(SDL_SCANCODE_W, true);
-    key(SDL_SCANCODE_W, false);
-    frame();
-    EXPECT_FALSE(down(W)) << "press and release in one frame";
-
-    key(SDL_SCANCODE_KP_PLUS, true);
-    key(SDL_SCANCODE_KP_PLUS, false);
-    key(SDL_SCANCODE_KP_PLUS, true);
-    frame();
-    EXPECT_TRUE(down(79)) << "press, release, press in one frame";
+// A key changes at most once a frame: a tap shorter than a frame is down for the next frame and
+// up for the one after, and each press of a key tapped again and again within one frame gets a
+// frame of its own; other keys' events wait their turn behind a key's second event.
+TEST_F(KeyboardTest, EveryPressIsSeenDownForAFrameHoweverShort) {
+    const struct {
+        const char* what;
+        std::vector<std::pair<SDL_Scancode, bool>> events; // typed before the first frame
+        std::vector<std::vector<int>> framesDown;          // the keys down in each frame after
+    } cases[] = {
+        {"tap", {{SDL_SCANCODE_W, true}, {SDL_SCANCODE_W, false}}, {{W}, {}, {}}},
+        {"two taps",
+         {{SDL_SCANCODE_W, true},
+          {SDL_SCANCODE_W, false},
+          {SDL_SCANCODE_W, true},
+          {SDL_SCANCODE_W, false}},
+         {{W}, {}, {W}, {}, {}}},
+        {"press, release, press",
+         {{SDL_SCANCODE_KP_PLUS, true},
+          {SDL_SCANCODE_KP_PLUS, false},
+          {SDL_SCANCODE_KP_PLUS, true}},
+         {{79}, {}, {79}, {79}}},
+        {"a tap, then another key",
+         {{SDL_SCANCODE_W, true}, {SDL_SCANCODE_W, false}, {SDL_SCANCODE_B, true}},
+         {{W}, {1}, {1}}},
+        {"two keys tapped together",
+         {{SDL_SCANCODE_W, true},
+          {SDL_SCANCODE_B, true},
+          {SDL_SCANCODE_W, false},
+          {SDL_SCANCODE_B, false}},
+         {{W, 1}, {}, {}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& [code, pressed] : c.events)
+            key(code, pressed);
+        for (size_t f = 0; f < c.framesDown.size(); ++f) {
+            frame();
+            for (const int k : {W, 1, 79}) {
+                const bool expected = std::find(c.framesDown[f].begin(), c.framesDown[f].end(),
+                                                k) != c.framesDown[f].end();
+                EXPECT_EQ(down(k), expected) << "key index " << k << ", frame " << f;
+            }
+        }
+        for (const SDL_Scancode code : {SDL_SCANCODE_W, SDL_SCANCODE_B, SDL_SCANCODE_KP_PLUS})
+            key(code, false);
+        drain();
+    }
 }
 
 TEST_F(KeyboardTest, UnmappedKeysRepeatsAndOtherWindowsChangeNothing) {
@@ -111,7 +155,7 @@ TEST_F(KeyboardTest, EventsBeyondThirtyInOneFrameAreLost) {
     }
     key(SDL_SCANCODE_C, true);
     key(SDL_SCANCODE_B, true);
-    frame();
+    drain();
     EXPECT_TRUE(down(1));
     EXPECT_TRUE(down(2));
 
@@ -121,8 +165,7 @@ TEST_F(KeyboardTest, EventsBeyondThirtyInOneFrameAreLost) {
         key(SDL_SCANCODE_A, false);
     }
     key(SDL_SCANCODE_B, false);
-    frame();
-    frame();
+    drain();
     EXPECT_TRUE(down(1)) << "the 31st event of a frame must be dropped";
     EXPECT_FALSE(down(0));
 }
@@ -142,6 +185,7 @@ TEST_F(KeyboardTest, KeyReleasedWhileUnacquiredStaysDown) {
     key(SDL_SCANCODE_W, true);
     key(SDL_SCANCODE_W, false);
     frame();
+    frame();
     EXPECT_FALSE(context->pressed(FORWARD));
 }
 
@@ -157,6 +201,19 @@ TEST_F(KeyboardTest, ReleaseThenSetupAgainStartsFromNothing) {
     frame();
     EXPECT_TRUE(context->pressed(FORWARD));
     EXPECT_TRUE(reportedErrors().empty());
+}
+
+// A tap typed on the display whose press and release both arrive before the next frame, as at a
+// low frame rate: that frame sees the key down, the next one up.
+TEST_F(KeyboardTest, ATypedTapWithinOneFrameIsSeenDownOnce) {
+    const std::string released = "key-up W @" + std::to_string(windowId());
+    ASSERT_EQ(std::system("xdotool key w >/dev/null 2>&1"), 0);
+    ASSERT_TRUE(waitFor([&] { return seen.text().find(released) != std::string::npos; }))
+        << "seen: " << seen.text();
+    keyboard->update();
+    EXPECT_TRUE(context->pressed(FORWARD)) << "the tap was lost";
+    keyboard->update();
+    EXPECT_FALSE(context->pressed(FORWARD));
 }
 
 // The X server's own key events, typed into the window with xdotool; focus taken away by a

@@ -2,7 +2,10 @@
 // the window's procedure.
 #include "input/Mouse.h"
 #include "GameWindow.h"
+#include "spatial/Camera.h"
+#include "spatial/Viewing.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -152,6 +155,41 @@ TEST_F(MouseTest, RealPointerOnTheDisplay) {
     frame();
     EXPECT_FALSE(context->mouseButtonPressed(0)) << "held, but pressed only in one frame";
     ASSERT_EQ(xdotool("mouseup 1"), 0);
+}
+
+// One mouse move through SDL's queue, read by the mouse and turned by the camera: the turn follows
+// the player's sensitivity, and "Invert mouse" turns looking up and down around but not left and
+// right.
+TEST_F(MouseTest, TheCameraTurnsByThePlayersSensitivity) {
+    constexpr double DEGREES_PER_COUNT = 0.0675; // the turn at sensitivity 1
+    constexpr double RADIANS = 3.14159265358979 / 180;
+    struct Case {
+        int sensitivity; // hundredths
+        bool invert;
+        double scale; // of the turn at sensitivity 1
+        int pitchSign;
+    } const cases[] = {
+        {100, false, 1.0, 1}, {250, false, 2.5, 1},  {25, true, 0.25, -1},
+        {400, true, 4.0, -1}, {1000, false, 4.0, 1}, // beyond the range: the fastest
+    };
+    iViewing* const viewing = CreateViewing(context);
+    for (const Case& c : cases) {
+        iCamera* const camera = CreateCamera(context);
+        context->set(MouseSensitivity, c.sensitivity);
+        context->set(InvertMouse, c.invert ? 1 : 0);
+        motion(40, 20);
+        frame();
+        ASSERT_EQ(context->get(MouseX), 40) << "seen: " << seen.text();
+        camera->update(20);
+        const Vector h = context->getVector(CameraHeading);
+        const double yaw = std::atan2(h.x, h.z) / RADIANS;
+        const double pitch = -std::asin(h.y) / RADIANS; // positive downwards, as the mouse's y
+        EXPECT_NEAR(yaw, 40 * DEGREES_PER_COUNT * c.scale, 1e-3) << c.sensitivity;
+        EXPECT_NEAR(pitch, 20 * DEGREES_PER_COUNT * c.scale * c.pitchSign, 1e-3)
+            << c.sensitivity << (c.invert ? " inverted" : "");
+        camera->Delete();
+    }
+    viewing->Delete();
 }
 
 } // namespace

@@ -116,15 +116,6 @@ int screenY(float y, float z) {
     return static_cast<int>(400 - FOCAL * y / z);
 }
 
-// Keeps the video subsystem, and with it the OpenGL driver, loaded for the whole run: each test
-// opens and closes its own window, and a driver unloaded in between would leave its own caches
-// unattributable to the leak checker.
-class VideoKept : public ::testing::Environment {
-public:
-    void SetUp() override { SDL_InitSubSystem(SDL_INIT_VIDEO); }
-};
-const auto* const videoKept = ::testing::AddGlobalTestEnvironment(new VideoKept);
-
 class RenderTest : public ::testing::Test {
 protected:
     iContext* context = nullptr;

@@ -85,9 +85,15 @@ TEST(WindowsPaths, FilesAreReplacedWholeInFoldersMadeOnTheWay) {
     EXPECT_TRUE(makeDirectories(utf8(folder.wstring()))) << "a folder that is there already";
     const fs::path settings = folder / "settings";
     std::ofstream(settings, std::ios::binary) << "old";
-    const std::string fresh = utf8((folder / "settings.new").wstring());
-    const int file = createFile(fresh);
+    std::string fresh = utf8((folder / "settings.new-XXXXXX").wstring());
+    std::string second = fresh;
+    const int other = createTemporaryFile(second);
+    const int file = createTemporaryFile(fresh);
     ASSERT_GE(file, 0);
+    ASSERT_GE(other, 0);
+    EXPECT_NE(fresh, second) << "two writers at the same moment get files of their own";
+    _close(other);
+    fs::remove(fs::path(utf16(second)));
     const std::string text = "line one\nline two\n";
     EXPECT_EQ(_write(file, text.data(), static_cast<unsigned>(text.size())),
               static_cast<int>(text.size()));
@@ -95,7 +101,9 @@ TEST(WindowsPaths, FilesAreReplacedWholeInFoldersMadeOnTheWay) {
     _close(file);
     ASSERT_TRUE(replaceFile(fresh, utf8(settings.wstring())));
     EXPECT_EQ(contents(settings), text) << "the bytes as written, no line ends changed";
-    EXPECT_FALSE(fs::exists(folder / "settings.new"));
+    EXPECT_FALSE(fs::exists(fs::path(utf16(fresh))));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1)
+        << "no temporary file left beside the settings";
     std::ofstream(base / "blocker", std::ios::binary) << "a file where a folder should be";
     EXPECT_FALSE(makeDirectories(utf8((base / "blocker" / "quorvel").wstring())));
     fs::remove_all(base);

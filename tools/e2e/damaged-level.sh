@@ -73,10 +73,14 @@ readout() {
 awaiting "the dialog" dialogWindow >/dev/null || { fail "no dialog"; exit 1; }
 w=$(dialogWindow)
 xdotool windowfocus --sync "$w" key --window "$w" Return
-# Either the level is refused in a box, or what its reader could make of it is drawn.
-boxOrFrame() { [ -n "$(boxes)" ] || { gameWindow && readout; }; }
+# Either the level is refused, or what its reader could make of it is drawn. A refusal is logged
+# at once, during the set-up, but its box comes with the other reports of the start, after the
+# first frame: the log, written before any frame, tells which way it went.
+boxOrFrame() { [ -n "$(boxes)" ] || logged || { gameWindow && readout; }; }
 awaiting "an error box or a frame" boxOrFrame || fail "neither a box nor a frame"
-if [ -n "$(boxes)" ]; then
+if logged || [ -n "$(boxes)" ]; then
+    hasBox() { [ -n "$(boxes)" ]; }
+    awaiting "the box" hasBox || fail "a line in error.log but no box"
     awaiting "the log line" logged || fail "a box but nothing in error.log"
     echo "error.log: $(cat error.log 2>/dev/null)"
     grep -q '^Display::20 .*ostrum_levelv8\.X' error.log || fail "the line is not Display::20 on the level"
@@ -85,9 +89,20 @@ if [ -n "$(boxes)" ]; then
         xdotool windowfocus --sync "$((b))" key --window "$((b))" Return
     done
     awaiting "the box to close" test -z "$(boxes)" || fail "the box stayed"
-    # The game goes on without its level: its window stays and draws its frames.
+    # The game goes on without its level: its window stays and draws its frames. The box took
+    # the focus; a window manager hands it back to the box's owner when the box closes, and there
+    # is none on this display, so the test does it (without, the game stays suspended, as it
+    # should when it has no focus, and only the frames it drew before its late focus-out showed).
     awaiting "the game window" gameWindow || fail "the game did not go on"
+    xdotool search --pid "$game" --onlyvisible --name '^quorvel \(' windowfocus --sync
     awaiting "the position read-out" readout || fail "no frame drawn after the box"
+    import -window root -crop 560x60+0+0 +repage "$out/panel1.miff"
+    # The panel's clock and frame rate move while frames are drawn.
+    moving() {
+        import -window root -crop 560x60+0+0 +repage "$out/panel2.miff" &&
+            [ "$(compare -metric AE "$out/panel1.miff" "$out/panel2.miff" null: 2>&1)" != 0 ]
+    }
+    awaiting "frames after the first" moving || fail "the game drew no more frames after the box"
 else
     echo "the level was read: the game draws what it could make of it"
 fi

@@ -4,8 +4,10 @@
 // controller read raw would press the wrong buttons and walk with the wrong stick.
 #include <SDL.h>
 
+#include <atomic>
 #include <cmath>
 #include <string>
+#include <thread>
 
 // Raw axes and buttons of the pad, as its mapping places them.
 enum VirtualPadRaw : int {
@@ -23,7 +25,8 @@ enum VirtualPadRaw : int {
     RAW_DPAD_RIGHT = 6,
     RAW_DPAD_DOWN = 7,
     RAW_DPAD_LEFT = 8,
-    RAW_BUTTONS = 9,
+    RAW_START = 9,
+    RAW_BUTTONS = 10,
 };
 
 // Attaches the pad and gives it its mapping; returns the device index, negative on failure.
@@ -44,7 +47,7 @@ inline int attachVirtualPad(const char* name) {
     kind.replace(4, 4, "0000");
     const std::string mapping = kind + "," + name +
                                 ",a:b3,b:b2,x:b1,y:b0,back:b4,dpup:b5,dpright:b6,dpdown:b7,"
-                                "dpleft:b8,leftx:a2,lefty:a3,rightx:a0,righty:a1";
+                                "dpleft:b8,start:b9,leftx:a2,lefty:a3,rightx:a0,righty:a1";
     if (SDL_GameControllerAddMapping(mapping.c_str()) < 0)
         return -1;
     return SDL_IsGameController(index) ? index : -1;
@@ -82,3 +85,29 @@ inline Steering steerTowards(float px, float pz, float hx, float hz, float x, fl
 inline int turnTowards(float hx, float hz, double degrees) {
     return turnFor(degreesOff(hx, hz, degrees * M_PI / 180));
 }
+
+// Pushes an event of its own kind every 10 ms until stopped, so that the game's loop, waiting
+// for events between frames, comes by often enough for a pilot to act between frames.
+class EventTicker {
+    std::atomic<bool> ticking{true};
+    std::thread thread;
+
+public:
+    EventTicker()
+        : thread([this, tick = SDL_RegisterEvents(1)] {
+              while (ticking) {
+                  SDL_Event event{};
+                  event.type = tick;
+                  SDL_PushEvent(&event);
+                  SDL_Delay(10);
+              }
+          }) {}
+    EventTicker(const EventTicker&) = delete;
+    EventTicker& operator=(const EventTicker&) = delete;
+    ~EventTicker() { stop(); }
+    void stop() {
+        ticking = false;
+        if (thread.joinable())
+            thread.join();
+    }
+};

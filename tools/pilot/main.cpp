@@ -235,16 +235,7 @@ int main(int argc, char** argv) {
             report("the dialog was not played to its end");
     });
 
-    std::atomic<bool> ticking{true};
-    const Uint32 tick = SDL_RegisterEvents(1);
-    std::thread ticker([&] {
-        while (ticking) {
-            SDL_Event event{};
-            event.type = tick;
-            SDL_PushEvent(&event);
-            SDL_Delay(10);
-        }
-    });
+    EventTicker ticker;
 
     context = CreateContext();
     const auto locked = [](bool on) {
@@ -284,8 +275,7 @@ int main(int argc, char** argv) {
     iEngine* const engine = CreateEngine(nullptr, SHOW_NORMAL, context);
     dialogPlayer.join();
     engine->run();
-    ticking = false;
-    ticker.join();
+    ticker.stop();
     engine->Delete();
     context->Delete();
     if (!pilot.failure.empty())
