@@ -9,7 +9,18 @@ private_apt() {
     -o Dir::Cache="$apt_dir/cache" -o Debug::NoLocking=true -o APT::Sandbox::User=root "$@"
 }
 
-# A deb-src line for each Debian archive the machine already takes its packages from.
+# The release after the machine's: where a source package the machine's own suites no longer
+# serve whole (the archive dropped files of an old version) is taken from.
+next_suite() {
+  case "$1" in
+  bullseye) echo bookworm ;;
+  bookworm) echo trixie ;;
+  trixie) echo forky ;;
+  esac
+}
+
+# A deb-src line for each Debian archive the machine already takes its packages from, and in
+# $apt_dir/next/ one for the release after it, from the same archive.
 write_source_list() {
   mkdir -p "$apt_dir/state/lists/partial" "$apt_dir/cache/archives/partial"
   local keyring=/usr/share/keyrings/debian-archive-keyring.gpg options=""
@@ -24,15 +35,32 @@ write_source_list() {
     return 1
   fi
   mv "$apt_dir/sources.list.new" "$apt_dir/sources.list"
+  mkdir -p "$apt_dir/next/state/lists/partial" "$apt_dir/next/cache/archives/partial"
+  local line next
+  while read -r line; do
+    next="$(next_suite "$(awk '{ print $(NF - 1) }' <<<"$line")")"
+    [[ -n "$next" ]] && awk -v next_suite="$next" '{ $(NF - 1) = next_suite; print }' <<<"$line"
+  done < <(grep -v -- '-security ' "$apt_dir/sources.list" | grep -v -- '-updates ') |
+    sort -u >"$apt_dir/next/sources.list"
 }
 
-# Refreshes the private source lists at most once a day.
+# private_apt on the next release's list.
+next_apt() {
+  local apt_dir="$apt_dir/next"
+  private_apt "$@"
+}
+
+# Refreshes the private source lists, each at most once a day.
 update_source_lists() {
   write_source_list
-  local stamp="$apt_dir/updated"
+  local stamp="$apt_dir/updated" next_stamp="$apt_dir/next/updated"
   if [[ -z "$(find "$stamp" -mmin -1440 2>/dev/null)" ]]; then
     private_apt update >/dev/null
     touch "$stamp"
+  fi
+  if [[ -s "$apt_dir/next/sources.list" && -z "$(find "$next_stamp" -mmin -1440 2>/dev/null)" ]]; then
+    next_apt update >/dev/null
+    touch "$next_stamp"
   fi
 }
 
@@ -48,25 +76,36 @@ source_suites() {
 }
 
 # Unpacks the source package into $2 (a fresh folder), patched as Debian builds it: the newest
-# version the archive serves whole, else a suite's own. When it serves none whole (the archive behind this machine
-# lacks files of some packages), the upstream tarball alone is unpacked, without Debian's
-# changes: the archive's own when it has it, else the copy of the same upstream release kept in
-# tools/windows/sources/.
+# version the machine's suites serve whole, else a suite's own. When none serves it whole (the
+# archive behind this machine lacks files of some packages), the upstream tarball alone is
+# unpacked, without Debian's changes: the machine's suites' own when the archive has it, else the
+# next release's (a newer upstream version), else the package whole from the next release. apt
+# checks every file it fetches against the archive's signed index, so a tarball left by a fetch
+# that failed on another file is the archive's own.
 fetch_source() {
-  local name="$1" target="$2" scratch unpacked="" orig
+  local name="$1" target="$2" scratch unpacked="" orig="" request
   scratch="$(mktemp -d "$apt_dir/fetch.XXXXXX")"
-  local request
-  for request in "$name" $(source_suites | sed "s|^|$name/|"); do
+  try_source() { # apt-function request
     mkdir -p "$scratch/try"
-    if (cd "$scratch/try" && private_apt source "$request" >"$scratch/log" 2>&1); then
+    if (cd "$scratch/try" && "$1" source "$2" >"$scratch/log" 2>&1); then
       unpacked="$(find "$scratch/try" -mindepth 1 -maxdepth 1 -type d | head -1)"
-      echo "  $request: $(basename "$(find "$scratch/try" -maxdepth 1 -name '*.dsc')" .dsc)"
-      break
+      echo "  $2: $(basename "$(find "$scratch/try" -maxdepth 1 -name '*.dsc')" .dsc)"
+      return 0
     fi
-    mv "$scratch/try" "$scratch/failed-${request//\//-}"
+    mv "$scratch/try" "$scratch/failed-$1-${2//\//-}"
+    return 1
+  }
+  for request in "$name" $(source_suites | sed "s|^|$name/|"); do
+    try_source private_apt "$request" && break
   done
   if [[ -z "$unpacked" ]]; then
-    orig="$(find "$scratch" "$here/sources" -maxdepth 2 -name "${name}_*.orig.tar.*" | head -1)"
+    orig="$(find "$scratch" -maxdepth 2 -name "${name}_*.orig.tar.*" | head -1)"
+  fi
+  if [[ -z "$unpacked" && -z "$orig" && -s "$apt_dir/next/sources.list" ]]; then
+    try_source next_apt "$name" ||
+      orig="$(find "$scratch" -maxdepth 2 -name "${name}_*.orig.tar.*" | head -1)"
+  fi
+  if [[ -z "$unpacked" ]]; then
     if [[ -z "$orig" ]]; then
       grep -v NOTICE "$scratch/log" >&2
       rm -rf "$scratch"
