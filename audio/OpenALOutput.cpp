@@ -556,7 +556,11 @@ iSoundClip* Loader::load(const char* file, std::string& reason) {
         return nullptr;
     }
     // The system's own words for a file that cannot be opened, as the other file reports give.
+#ifdef O_CLOEXEC
     const int probe = open(file, O_RDONLY | O_CLOEXEC);
+#else // Windows: the one child the game starts inherits only the handles it is given
+    const int probe = open(file, O_RDONLY);
+#endif
     if (probe < 0) {
         reason = std::strerror(errno);
         return nullptr;

@@ -1,7 +1,9 @@
 #include "core/Paths.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -73,4 +75,25 @@ bool makeDirectories(const std::string& directory) {
     }
     struct stat status {};
     return stat(directory.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+int createTemporaryFile(std::string& path) {
+    const int file = mkostemp(path.data(), O_CLOEXEC);
+    // mkostemp makes the file readable by its owner alone; the file it replaces was not.
+    if (file >= 0 && fchmod(file, 0644) != 0) {
+        const int reason = errno;
+        close(file);
+        unlink(path.c_str());
+        errno = reason;
+        return -1;
+    }
+    return file;
+}
+
+bool syncFile(int descriptor) {
+    return fsync(descriptor) == 0;
+}
+
+bool replaceFile(const std::string& from, const std::string& to) {
+    return std::rename(from.c_str(), to.c_str()) == 0;
 }

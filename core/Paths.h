@@ -2,7 +2,9 @@
 // Where the game finds its data and keeps its log and its settings. An installed game (binary in
 // P/bin or P/games, data in P/share/quorvel) reads its data beside the binary and writes only
 // under the user's XDG folders; a game run from its build folder (build/run) works in its working
-// folder, as the tests and the developer's runs expect.
+// folder, as the tests and the developer's runs expect. On Windows (PathsWindows.cpp) the data
+// lies beside quorvel.exe, the settings are in %APPDATA%\quorvel and the log in
+// %LOCALAPPDATA%\quorvel.
 #include <string>
 
 // The installed data folder for a binary at executable: executable's ../share/quorvel when the
@@ -25,3 +27,16 @@ std::string settingsFile();
 
 // Makes the folder and its missing parents, each readable by the user alone; false when it cannot.
 bool makeDirectories(const std::string& directory);
+
+// A new file of this write's own, for writing by the user and reading by all, its bytes written as
+// they are: path ends in "XXXXXX", which is replaced by the characters that made the name unique,
+// so that two writers at the same moment never share a file; returns the descriptor, or -1 with
+// errno set.
+int createTemporaryFile(std::string& path);
+
+// The file's bytes are on the disk; false with errno set.
+bool syncFile(int descriptor);
+
+// from takes the place of to, in one step that leaves either the old or the new file; false with
+// errno set.
+bool replaceFile(const std::string& from, const std::string& to);

@@ -77,7 +77,9 @@ void captionText(const Hearing& hearing, wchar_t* out, size_t size) {
         if (from >= size)
             return;
         const int n = std::swprintf(out + from, size - from, format, values...);
-        if (n < 0) {
+        // A line that does not fit gives a negative count in ISO C, and the length it would have
+        // had in MinGW's C library on Windows.
+        if (n < 0 || from + static_cast<size_t>(n) >= size) {
             out[used] = L'\0';
             return;
         }

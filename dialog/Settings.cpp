@@ -19,8 +19,6 @@ constexpr const char* HEADER = "quorvel settings 1";
 constexpr size_t MAX_FILE_SIZE = 65536; // a settings file holds about one kilobyte
 constexpr int MAX_TEXT_LENGTH = STRING_LENGTH - 1;
 constexpr const char* NO_KEY_NAME = "none";
-constexpr mode_t SETTINGS_MODE =
-    0644; // as before; a temporary file starts readable by its owner alone
 
 void (*writeHook)() = nullptr;
 
@@ -381,25 +379,24 @@ void setSettingsWriteHook(void (*hook)()) {
 std::wstring saveSettings(const std::string& path, const Settings& settings,
                           const iContext& context) {
     const std::string text = settingsText(settings, context);
-    const size_t slash = path.rfind('/');
+    const size_t slash = path.find_last_of("/\\");
     // A name of this write's own: a second game saving at the same moment writes its own file,
     // and whichever renames last leaves its file whole.
     std::string temporary = path + ".new-XXXXXX";
     std::wstring problem;
     if (slash != std::string::npos && slash > 0 && !makeDirectories(path.substr(0, slash))) {
         problem = L"its folder cannot be made: " + wide(std::strerror(errno));
-    } else if (const int file = mkostemp(temporary.data(), O_CLOEXEC); file < 0) {
+    } else if (const int file = createTemporaryFile(temporary); file < 0) {
         problem = wide(std::strerror(errno));
     } else {
         if (writeHook)
             writeHook();
         // On the disk before the rename, so that a crash cannot leave an empty file in its place.
-        const bool written =
-            fchmod(file, SETTINGS_MODE) == 0 && writeAll(file, text) && fsync(file) == 0;
+        const bool written = writeAll(file, text) && syncFile(file);
         const int reason = errno;
         if (close(file) != 0 || !written)
             problem = wide(std::strerror(written ? errno : reason));
-        else if (std::rename(temporary.c_str(), path.c_str()) != 0)
+        else if (!replaceFile(temporary, path))
             problem = wide(std::strerror(errno));
         if (!problem.empty())
             std::remove(temporary.c_str());

@@ -1,5 +1,7 @@
 #include "graphics/MeshImport.h"
 
+#include "graphics/LevelAnswer.h"
+
 #include <assimp/Importer.hpp>
 #include <assimp/material.h>
 #include <assimp/postprocess.h>
@@ -13,10 +15,12 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <poll.h>
+#include <sys/wait.h>
+#endif
 
 namespace {
 
@@ -270,6 +274,50 @@ bool parseAnswer(const std::vector<unsigned char>& answer, LevelData& level, std
     return true;
 }
 
+} // namespace
+
+void writeLevelAnswer(const char* path, int fd) {
+    answer(path, fd);
+}
+
+bool takeLevelAnswer(const std::vector<unsigned char>& answer, LevelData& level, char* message,
+                     int n) {
+    std::string reason;
+    if (!parseAnswer(answer, level, reason)) {
+        copyMessage(message, n, reason.c_str());
+        level = LevelData{};
+        return false;
+    }
+    const char* problem = nullptr;
+    if (!checkLevel(level, problem)) {
+        copyMessage(message, n, problem);
+        level = LevelData{};
+        return false;
+    }
+    return true;
+}
+
+size_t levelAnswerLimit() {
+    return MAX_ANSWER;
+}
+
+void copyLimitMessage(char* message, int n, bool overworked, const LevelReadLimits& limits) {
+    using std::chrono::duration;
+    char text[128];
+    if (overworked)
+        std::snprintf(text, sizeof text,
+                      "the file's reader did not finish within %g seconds of work",
+                      duration<double>(limits.work).count());
+    else
+        std::snprintf(text, sizeof text, "the file's reader did not answer within %g seconds",
+                      duration<double>(limits.idle).count());
+    copyMessage(message, n, text);
+}
+
+// Windows has no fork: its readLevel starts a reader program (graphics/MeshImportWindows.cpp).
+#ifndef _WIN32
+namespace {
+
 // Processor time the child has spent so far; what it was last time when it cannot be read (the
 // child is already gone).
 std::chrono::nanoseconds processorTime(pid_t child, std::chrono::nanoseconds last) {
@@ -318,6 +366,7 @@ ReadEnd readAll(int fd, pid_t child, std::vector<unsigned char>& answer,
 }
 
 } // namespace
+#endif
 
 bool checkLevel(const LevelData& level, const char*& reason) {
     const size_t vertices = level.vertexCount();
@@ -349,6 +398,7 @@ bool checkLevel(const LevelData& level, const char*& reason) {
     return true;
 }
 
+#ifndef _WIN32
 bool readLevel(const char* path, LevelData& level, char* message, int n,
                const LevelReadLimits& limits) {
     level = LevelData{};
@@ -390,36 +440,16 @@ bool readLevel(const char* path, LevelData& level, char* message, int n,
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     if (end == ReadEnd::OVERWORKED || end == ReadEnd::IDLE) {
-        using std::chrono::duration;
-        char text[128];
-        if (end == ReadEnd::OVERWORKED)
-            std::snprintf(text, sizeof text,
-                          "the file's reader did not finish within %g seconds of work",
-                          duration<double>(limits.work).count());
-        else
-            std::snprintf(text, sizeof text, "the file's reader did not answer within %g seconds",
-                          duration<double>(limits.idle).count());
-        copyMessage(message, n, text);
+        copyLimitMessage(message, n, end == ReadEnd::OVERWORKED, limits);
         return false;
     }
     const bool complete = end == ReadEnd::ANSWERED;
     const bool exitedCleanly = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    std::string reason;
     if (!complete || !exitedCleanly) {
         copyMessage(message, n, "the file is damaged (its reader broke down on it)");
         level = LevelData{};
         return false;
     }
-    if (!parseAnswer(answer, level, reason)) {
-        copyMessage(message, n, reason.c_str());
-        level = LevelData{};
-        return false;
-    }
-    const char* problem = nullptr;
-    if (!checkLevel(level, problem)) {
-        copyMessage(message, n, problem);
-        level = LevelData{};
-        return false;
-    }
-    return true;
+    return takeLevelAnswer(answer, level, message, n);
 }
+#endif

@@ -12,11 +12,7 @@ mkdir -p "$2"
 out=$(cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/common.sh"
-log=$out/install.log
-: >"$log"
-note() { echo "[$(date +%T)] $*" | tee -a "$log"; }
-failures=0
-fail() { note "FAIL: $*"; failures=$((failures + 1)); }
+startLog "$out/install.log"
 game=
 cleanup() {
     [ -n "$game" ] && kill -KILL "$game" 2>/dev/null
@@ -24,11 +20,6 @@ cleanup() {
 }
 trap cleanup EXIT
 trap "exit 1" TERM INT
-finish() {
-    note "done with $failures failure(s)"
-    [ "$failures" -eq 0 ]
-    exit $?
-}
 
 prefix=$out/prefix
 home=$out/home
@@ -68,42 +59,6 @@ launch() {
     for i in $(seq 300); do dialogFocused && return 0; sleep 0.2; done
     fail "start $1: the dialog never got the keyboard"
     finish
-}
-# Go, then the game's window with the level drawn.
-goIntoGame() {
-    xdotool key Return
-    waitWindow '^quorvel' 60 || { fail "start $1: no game window after Go"; finish; }
-    local i clear colours
-    for i in $(seq 60); do
-        # The middle of the view, below the panel: the level, not the clear colour (200, 200, 200).
-        import -window root -crop 600x400+600+300 +repage "$out/view$1.png"
-        clear=$(convert "$out/view$1.png" -fill black +opaque 'rgb(200,200,200)' \
-            -fill white -opaque 'rgb(200,200,200)' -format '%[fx:mean]' info: 2>/dev/null)
-        colours=$(identify -format '%k' "$out/view$1.png" 2>/dev/null)
-        echo "$clear ${colours:-0}" | awk '{exit !($1 < 0.5 && $2 >= 16)}' && break
-        sleep 1
-    done
-    import -window root "$out/start$1.png"
-    note "start $1: view with ${clear:-?} of the clear colour, ${colours:-?} colours"
-    echo "$clear ${colours:-0}" | awk '{exit !($1 < 0.5 && $2 >= 16)}' ||
-        fail "start $1: the level is not drawn"
-}
-# Escape, and the game's exit status.
-quit() {
-    xdotool key Escape
-    local status i
-    for i in $(seq 150); do kill -0 "$game" 2>/dev/null || break; sleep 0.2; done
-    if kill -0 "$game" 2>/dev/null; then
-        import -window root "$out/stuck$1.png"
-        fail "start $1: still running 30 s after Escape (screen in stuck$1.png)"
-        # A modal box keeps the game from ending on a polite signal.
-        kill -KILL "$game"
-    fi
-    wait "$game"
-    status=$?
-    game=
-    note "start $1: ended with $status"
-    [ "$status" -eq 0 ] || fail "start $1: exit status $status"
 }
 # How far ahead (z) the camera goes while KEY is held for 400 ms (100 units at full speed).
 advance() {
