@@ -3,9 +3,10 @@
 // that steers with the sticks and presses the pad's buttons between frames, as a player would.
 #include "platform/MessageBoxSeam.h"
 #include "tests/dialog/DialogFrames.h"
-#include "tools/pilot/VirtualPad.h"
+#include "tools/pilot/PadDialog.h"
 
 #include "core/Context.h"
+#include "core/Paths.h"
 #include "dialog/UserDialog.h"
 #include "engine/Engine.h"
 #include "engine/Window.h"
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -155,6 +157,7 @@ protected:
         pad = SDL_JoystickOpen(index);
         ASSERT_NE(pad, nullptr) << SDL_GetError();
         context = CreateContext();
+        keepSettingsIn(settingsFile());
     }
     void TearDown() override {
         for (const std::wstring& box : boxes)
@@ -167,6 +170,7 @@ protected:
             SDL_JoystickDetachVirtual(index);
         SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         setMessageBoxPresenter(nullptr);
+        keepSettingsIn("");
     }
 
     // Runs the engine to its end while player answers the dialog from a thread of its own; a
@@ -185,6 +189,15 @@ protected:
 };
 
 const std::string DIALOG = "'^Group Members: Varrow$'";
+
+// Whether the settings file the last Go wrote holds the line.
+bool kept(const std::string& wanted) {
+    std::ifstream in(settingsFile());
+    for (std::string line; std::getline(in, line);)
+        if (line == wanted)
+            return true;
+    return false;
+}
 
 void awaitDialog() {
     std::system(("timeout 60 xdotool search --sync --onlyvisible --name " + DIALOG +
@@ -220,14 +233,6 @@ TEST_F(PadGame, AStickWalksAStickLooksAndAButtonExaminesTheZombieRoom) {
     EXPECT_GT(pilot.walkedTo.z, START.z + 59);
     EXPECT_GT(pilot.headingAfter.x, 0.5f) << "turned right";
     EXPECT_NEAR(pilot.headingBefore.x, 0, 0.01f);
-}
-
-// Holds a button of the pad until the dialog has drawn with it, then lets go likewise.
-void tap(SDL_Joystick* pad, int raw) {
-    SDL_JoystickSetVirtualButton(pad, raw, SDL_PRESSED);
-    dialogDraws();
-    SDL_JoystickSetVirtualButton(pad, raw, SDL_RELEASED);
-    dialogDraws();
 }
 
 // Alt+Enter in play, there and back: the game window goes full screen and comes back as a
@@ -325,23 +330,46 @@ TEST_F(PadGame, AltEnterSwitchesTheScreenAndKeepsThePlayerWhereHeWas) {
     EXPECT_TRUE(switcher.wasFullScreen) << "Alt+Enter went full screen";
 }
 
-// The dialog from the pad alone: the directional pad goes to "Invert mouse" (right of the display
-// list, then down past both sliders), A ticks it, Start is Go. Not yet passing: Dear ImGui's pad
-// focus never shows on the dialog under the virtual pad, so it is left out of the runs.
-TEST_F(PadGame, DISABLED_ThePadAlonePassesTheDialog) {
+// The dialog from the pad alone: the directional pad goes from the display list right to the
+// volume, then down past the mouse's sensitivity to "Invert mouse"; A ticks it, Start is Go. The
+// choice holds in the game and is kept in the settings file.
+TEST_F(PadGame, ThePadAlonePassesTheDialog) {
     SDL_Joystick* const hands = pad;
-    const int code = play([hands] {
+    bool passed = false;
+    const int code = play([hands, &passed] {
         awaitDialog();
-        dialogDraws();
-        for (const int raw : {RAW_DPAD_DOWN, RAW_DPAD_UP, RAW_DPAD_RIGHT, RAW_DPAD_DOWN,
-                              RAW_DPAD_DOWN, RAW_A, RAW_START})
-            tap(hands, raw);
-        // The game then runs until it is ended here.
-        dialogDraws();
+        passed = awaitDialogFrames() &&
+                 tapInDialog(hands, {RAW_DPAD_RIGHT, RAW_DPAD_DOWN, RAW_DPAD_DOWN, RAW_A}) &&
+                 endDialogWith(hands, RAW_START);
         postEngineMessage(MESSAGE_QUIT, 0);
     });
+    EXPECT_TRUE(passed) << "the dialog stopped drawing or stayed up";
     EXPECT_EQ(code, 0);
     EXPECT_EQ(context->get(InvertMouse), 1) << "ticked with the pad's A";
+    EXPECT_TRUE(kept("invert mouse = yes"));
+}
+
+// A key re-bound from the pad: down the right-hand column to the key list and left to the action
+// list; "Walk back" chosen there, then the key two below its own (S) from the key list, each list
+// opened and closed with A. The game takes the key and keeps it.
+TEST_F(PadGame, TheActionsKeyIsChosenFromThePad) {
+    SDL_Joystick* const hands = pad;
+    bool passed = false;
+    const int code = play([hands, &passed] {
+        awaitDialog();
+        passed = awaitDialogFrames() &&
+                 tapInDialog(hands, {RAW_DPAD_DOWN, RAW_DPAD_DOWN, RAW_DPAD_DOWN, RAW_DPAD_LEFT,
+                                     RAW_A, RAW_DPAD_DOWN, RAW_A, RAW_DPAD_RIGHT, RAW_A,
+                                     RAW_DPAD_DOWN, RAW_DPAD_DOWN, RAW_A}) &&
+                 endDialogWith(hands, RAW_START);
+        postEngineMessage(MESSAGE_QUIT, 0);
+    });
+    EXPECT_TRUE(passed) << "the dialog stopped drawing or stayed up";
+    EXPECT_EQ(code, 0);
+    EXPECT_STREQ(context->getString(KeyNames, context->binding(1)), L"U");
+    EXPECT_STREQ(context->getString(KeyNames, context->binding(0)), L"W")
+        << "the other actions keep their keys";
+    EXPECT_TRUE(kept("binding 1 = U"));
 }
 
 } // namespace
