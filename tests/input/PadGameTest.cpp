@@ -331,15 +331,17 @@ TEST_F(PadGame, AltEnterSwitchesTheScreenAndKeepsThePlayerWhereHeWas) {
 }
 
 // The dialog from the pad alone: the directional pad goes from the display list right to the
-// volume, then down past the mouse's sensitivity to "Invert mouse"; A ticks it, Start is Go. The
-// choice holds in the game and is kept in the settings file.
+// volume, which A takes hold of, left turns down and B lets go of (without cancelling the dialog);
+// then down past the mouse's sensitivity to "Invert mouse", which A ticks; Start is Go. The choices
+// hold in the game and are kept in the settings file.
 TEST_F(PadGame, ThePadAlonePassesTheDialog) {
     SDL_Joystick* const hands = pad;
     bool passed = false;
     const int code = play([hands, &passed] {
         awaitDialog();
         passed = awaitDialogFrames() &&
-                 tapInDialog(hands, {RAW_DPAD_RIGHT, RAW_DPAD_DOWN, RAW_DPAD_DOWN, RAW_A}) &&
+                 tapInDialog(hands, {RAW_DPAD_RIGHT, RAW_A, RAW_DPAD_LEFT, RAW_B, RAW_DPAD_DOWN,
+                                     RAW_DPAD_DOWN, RAW_A}) &&
                  endDialogWith(hands, RAW_START);
         postEngineMessage(MESSAGE_QUIT, 0);
     });
@@ -347,6 +349,11 @@ TEST_F(PadGame, ThePadAlonePassesTheDialog) {
     EXPECT_EQ(code, 0);
     EXPECT_EQ(context->get(InvertMouse), 1) << "ticked with the pad's A";
     EXPECT_TRUE(kept("invert mouse = yes"));
+    // The stick's repeat may step more than once on a slow frame.
+    const int volume = context->get(MasterVolume);
+    EXPECT_LT(volume, 100) << "turned down with the pad";
+    EXPECT_GT(volume, 80);
+    EXPECT_TRUE(kept("volume = " + std::to_string(volume)));
 }
 
 // A key re-bound from the pad: down the right-hand column to the key list and left to the action
