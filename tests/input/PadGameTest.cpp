@@ -135,6 +135,23 @@ private:
     }
 };
 
+const std::string DIALOG = "'^Group Members: Varrow$'";
+
+// Whether the settings file the last Go wrote holds the line.
+bool kept(const std::string& wanted) {
+    std::ifstream in(settingsFile());
+    for (std::string line; std::getline(in, line);)
+        if (line == wanted)
+            return true;
+    return false;
+}
+
+void awaitDialog() {
+    std::system(("timeout 60 xdotool search --sync --onlyvisible --name " + DIALOG +
+                 " windowfocus --sync >/dev/null")
+                    .c_str());
+}
+
 // The real game from its dialog to its end, with a virtual pad plugged in before it starts.
 class PadGame : public ::testing::Test {
 protected:
@@ -186,24 +203,22 @@ protected:
         engine->Delete();
         return code;
     }
+
+    // The dialog with the pad alone: the buttons pressed in turn, then Start for Go; the game,
+    // once it runs, is ended at once.
+    void passDialogWithPad(std::initializer_list<int> buttons) {
+        SDL_Joystick* const hands = pad;
+        bool passed = false;
+        const int code = play([hands, buttons, &passed] {
+            awaitDialog();
+            passed = awaitDialogFrames() && tapInDialog(hands, buttons) &&
+                     endDialogWith(hands, RAW_START);
+            postEngineMessage(MESSAGE_QUIT, 0);
+        });
+        EXPECT_TRUE(passed) << "the dialog stopped drawing or stayed up";
+        EXPECT_EQ(code, 0);
+    }
 };
-
-const std::string DIALOG = "'^Group Members: Varrow$'";
-
-// Whether the settings file the last Go wrote holds the line.
-bool kept(const std::string& wanted) {
-    std::ifstream in(settingsFile());
-    for (std::string line; std::getline(in, line);)
-        if (line == wanted)
-            return true;
-    return false;
-}
-
-void awaitDialog() {
-    std::system(("timeout 60 xdotool search --sync --onlyvisible --name " + DIALOG +
-                 " windowfocus --sync >/dev/null")
-                    .c_str());
-}
 
 TEST_F(PadGame, AStickWalksAStickLooksAndAButtonExaminesTheZombieRoom) {
     // The player chooses the pad in the dialog (its list holds "No Controller", then the pad) and
@@ -335,18 +350,8 @@ TEST_F(PadGame, AltEnterSwitchesTheScreenAndKeepsThePlayerWhereHeWas) {
 // then down past the mouse's sensitivity to "Invert mouse", which A ticks; Start is Go. The choices
 // hold in the game and are kept in the settings file.
 TEST_F(PadGame, ThePadAlonePassesTheDialog) {
-    SDL_Joystick* const hands = pad;
-    bool passed = false;
-    const int code = play([hands, &passed] {
-        awaitDialog();
-        passed = awaitDialogFrames() &&
-                 tapInDialog(hands, {RAW_DPAD_RIGHT, RAW_A, RAW_DPAD_LEFT, RAW_B, RAW_DPAD_DOWN,
-                                     RAW_DPAD_DOWN, RAW_A}) &&
-                 endDialogWith(hands, RAW_START);
-        postEngineMessage(MESSAGE_QUIT, 0);
-    });
-    EXPECT_TRUE(passed) << "the dialog stopped drawing or stayed up";
-    EXPECT_EQ(code, 0);
+    passDialogWithPad(
+        {RAW_DPAD_RIGHT, RAW_A, RAW_DPAD_LEFT, RAW_B, RAW_DPAD_DOWN, RAW_DPAD_DOWN, RAW_A});
     EXPECT_EQ(context->get(InvertMouse), 1) << "ticked with the pad's A";
     EXPECT_TRUE(kept("invert mouse = yes"));
     // The stick's repeat may step more than once on a slow frame.
@@ -360,19 +365,9 @@ TEST_F(PadGame, ThePadAlonePassesTheDialog) {
 // list; "Walk back" chosen there, then the key two below its own (S) from the key list, each list
 // opened and closed with A. The game takes the key and keeps it.
 TEST_F(PadGame, TheActionsKeyIsChosenFromThePad) {
-    SDL_Joystick* const hands = pad;
-    bool passed = false;
-    const int code = play([hands, &passed] {
-        awaitDialog();
-        passed = awaitDialogFrames() &&
-                 tapInDialog(hands, {RAW_DPAD_DOWN, RAW_DPAD_DOWN, RAW_DPAD_DOWN, RAW_DPAD_LEFT,
-                                     RAW_A, RAW_DPAD_DOWN, RAW_A, RAW_DPAD_RIGHT, RAW_A,
-                                     RAW_DPAD_DOWN, RAW_DPAD_DOWN, RAW_A}) &&
-                 endDialogWith(hands, RAW_START);
-        postEngineMessage(MESSAGE_QUIT, 0);
-    });
-    EXPECT_TRUE(passed) << "the dialog stopped drawing or stayed up";
-    EXPECT_EQ(code, 0);
+    passDialogWithPad({RAW_DPAD_DOWN, RAW_DPAD_DOWN, RAW_DPAD_DOWN, RAW_DPAD_LEFT, RAW_A,
+                       RAW_DPAD_DOWN, RAW_A, RAW_DPAD_RIGHT, RAW_A, RAW_DPAD_DOWN, RAW_DPAD_DOWN,
+                       RAW_A});
     EXPECT_STREQ(context->getString(KeyNames, context->binding(1)), L"U");
     EXPECT_STREQ(context->getString(KeyNames, context->binding(0)), L"W")
         << "the other actions keep their keys";
