@@ -291,9 +291,10 @@ int main(int argc, char** argv) {
         press(RAW_DPAD_DOWN), after(1500), shot("06-riddles-solved"), press(RAW_A), locked(false),
         // The pyramid room.
         goTo(110, 1100), goTo(110, 1850), goTo(1050, 1850), goTo(1147, 1865), face(pictures),
+        // Each puzzle keeps its own selected disc: the pyramid's starts at the first again.
         press(RAW_A), locked(true), after(1500), shot("07-pyramid-puzzle"), press(RAW_Y),
-        press(RAW_Y), press(RAW_X), press(RAW_X), after(1500), shot("08-pyramid-solved"),
-        press(RAW_A), locked(false),
+        press(RAW_X), press(RAW_X), after(1500), shot("08-pyramid-solved"), press(RAW_A),
+        locked(false),
         // Out through the exit; the endings.
         goTo(1090, 1800), goTo(1090, 1270), goTo(1470, 1270), goTo(1470, -150), goTo(438, -150),
         goTo(438, -341), locked(true), after(1500), shot("09-end"), after(11000),
