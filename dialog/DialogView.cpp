@@ -24,8 +24,12 @@ constexpr float FONT_SIZE = 14.0f; // pixels: the template's 8-point face on a 9
 constexpr float CLOSED_LIST_HEIGHT = 12.0f; // dialog units a drop-down list takes when closed
 constexpr Uint32 IDLE_REDRAW = 50;          // milliseconds between frames when nothing happens
 constexpr Uint32 IDLE_SLEEP = 5;            // milliseconds to sleep when no event is waiting
+// The focused control's frame, seen from a sofa as well as from the desk.
+constexpr ImU32 FOCUS_COLOUR = IM_COL32(0, 84, 200, 255);
+constexpr float FOCUS_THICKNESS = 2.5f;
 
 std::atomic<unsigned long> framesDrawn{0};
+std::atomic<bool> showing{false};
 
 void rememberHint(const char* name, std::string& value, bool& had) {
     const char* const current = SDL_GetHint(name);
@@ -70,13 +74,16 @@ unsigned long dialogFramesDrawn() {
     return framesDrawn.load(std::memory_order_relaxed);
 }
 
+bool dialogShowing() {
+    return showing.load(std::memory_order_relaxed);
+}
+
 bool DialogView::open() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         return fail();
     videoStarted = true;
-    // The pad's navigation stays off until it is seen to work: under the virtual pad, Dear
-    // ImGui's pad focus has not yet shown on the dialog (the pad-only dialog test is disabled).
-    padStarted = false;
+    // Without game controllers the dialog is still played with the keyboard and the mouse.
+    padStarted = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     previousWindow = SDL_GL_GetCurrentWindow();
     previousContext = SDL_GL_GetCurrentContext();
 
@@ -131,6 +138,7 @@ bool DialogView::open() {
     style.FramePadding = ImVec2(4, 2);
     style.Colors[ImGuiCol_WindowBg] = ImVec4(0.94f, 0.94f, 0.94f, 1.0f);
     style.Colors[ImGuiCol_FrameBg] = ImVec4(1, 1, 1, 1);
+    style.Colors[ImGuiCol_NavHighlight] = ImGui::ColorConvertU32ToFloat4(FOCUS_COLOUR);
 
     // The platform half sets a hint of its own for the whole program; it is put back on closing.
     rememberHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, previousClickHint, hadClickHint);
@@ -153,6 +161,7 @@ bool DialogView::open() {
     SDL_SetWindowOpacity(window, DIALOG_OPACITY);
     SDL_RaiseWindow(window);
     dialog.window = window;
+    showing = true;
     return true;
 }
 
@@ -164,6 +173,7 @@ bool DialogView::fail() {
 }
 
 void DialogView::close() {
+    showing = false;
     if (imguiReady) {
         SDL_GL_MakeCurrent(window, glContext);
         ImGui_ImplOpenGL3_Shutdown();
@@ -282,7 +292,8 @@ void DialogView::padCommands() {
     cancelHeld = cancel;
     if (startPressed)
         input.key(KEY_RETURN, 0);
-    if (cancelPressed && !dialog.ended)
+    // B first lets go of a slider the pad is moving: Dear ImGui hears it there, not the dialog.
+    if (cancelPressed && !dialog.ended && !ImGui::IsAnyItemActive())
         input.key(KEY_ESCAPE, 0);
 }
 
@@ -293,6 +304,12 @@ void DialogView::draw() {
         return;
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
+    // The back end opens the first pad anew at every frame and never closes it: one close a frame
+    // leaves the pad held only by us, and closing the dialog lets it go.
+    if (ImGui::GetIO().BackendFlags & ImGuiBackendFlags_HasGamepad)
+        if (SDL_GameController* const theirs =
+                SDL_GameControllerFromInstanceID(SDL_JoystickGetDeviceInstanceID(0)))
+            SDL_GameControllerClose(theirs);
     ImGui::NewFrame();
 
     const ImGuiIO& io = ImGui::GetIO();
@@ -345,8 +362,10 @@ void DialogView::draw() {
                         narrow(control.items[static_cast<size_t>(k)].text.c_str());
                     if (ImGui::Selectable(item.c_str(), isSelected))
                         pending.push_back({PendingAction::CHOOSE, control.id, k});
-                    if (isSelected && ImGui::IsWindowAppearing())
+                    if (isSelected && ImGui::IsWindowAppearing()) {
                         ImGui::SetScrollHereY();
+                        ImGui::SetItemDefaultFocus(); // the pad starts from the chosen item
+                    }
                     ImGui::PopID();
                 }
                 ImGui::EndCombo();
@@ -389,7 +408,7 @@ void DialogView::draw() {
             const ImVec2 low = ImGui::GetItemRectMin();
             const ImVec2 high = ImGui::GetItemRectMax();
             drawList->AddRect(ImVec2(low.x - 2, low.y - 2), ImVec2(high.x + 2, high.y + 2),
-                              IM_COL32(0, 84, 200, 255), 0, 0, 1.5f);
+                              FOCUS_COLOUR, 0, 0, FOCUS_THICKNESS);
         }
         ImGui::PopID();
     }

@@ -10,3 +10,6 @@ void setSoundDirectory(const wchar_t* directory);
 // outside waits for frames, not for time: Dear ImGui sees a click only in a frame after it came,
 // and a list opened by one click can be picked from only once a frame has laid it out.
 unsigned long dialogFramesDrawn();
+
+// Whether a dialog window is up: a player outside the process knows by it that Go or Cancel took.
+bool dialogShowing();

@@ -3,9 +3,10 @@
 // that steers with the sticks and presses the pad's buttons between frames, as a player would.
 #include "platform/MessageBoxSeam.h"
 #include "tests/dialog/DialogFrames.h"
-#include "tools/pilot/VirtualPad.h"
+#include "tools/pilot/PadDialog.h"
 
 #include "core/Context.h"
+#include "core/Paths.h"
 #include "dialog/UserDialog.h"
 #include "engine/Engine.h"
 #include "engine/Window.h"
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -133,6 +135,23 @@ private:
     }
 };
 
+const std::string DIALOG = "'^Group Members: Varrow$'";
+
+// Whether the settings file the last Go wrote holds the line.
+bool kept(const std::string& wanted) {
+    std::ifstream in(settingsFile());
+    for (std::string line; std::getline(in, line);)
+        if (line == wanted)
+            return true;
+    return false;
+}
+
+void awaitDialog() {
+    std::system(("timeout 60 xdotool search --sync --onlyvisible --name " + DIALOG +
+                 " windowfocus --sync >/dev/null")
+                    .c_str());
+}
+
 // The real game from its dialog to its end, with a virtual pad plugged in before it starts.
 class PadGame : public ::testing::Test {
 protected:
@@ -155,6 +174,7 @@ protected:
         pad = SDL_JoystickOpen(index);
         ASSERT_NE(pad, nullptr) << SDL_GetError();
         context = CreateContext();
+        keepSettingsIn(settingsFile());
     }
     void TearDown() override {
         for (const std::wstring& box : boxes)
@@ -167,6 +187,7 @@ protected:
             SDL_JoystickDetachVirtual(index);
         SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         setMessageBoxPresenter(nullptr);
+        keepSettingsIn("");
     }
 
     // Runs the engine to its end while player answers the dialog from a thread of its own; a
@@ -182,15 +203,22 @@ protected:
         engine->Delete();
         return code;
     }
+
+    // The dialog with the pad alone: the buttons pressed in turn, then Start for Go; the game,
+    // once it runs, is ended at once.
+    void passDialogWithPad(std::initializer_list<int> buttons) {
+        SDL_Joystick* const hands = pad;
+        bool passed = false;
+        const int code = play([hands, buttons, &passed] {
+            awaitDialog();
+            passed = awaitDialogFrames() && tapInDialog(hands, buttons) &&
+                     endDialogWith(hands, RAW_START);
+            postEngineMessage(MESSAGE_QUIT, 0);
+        });
+        EXPECT_TRUE(passed) << "the dialog stopped drawing or stayed up";
+        EXPECT_EQ(code, 0);
+    }
 };
-
-const std::string DIALOG = "'^Group Members: Varrow$'";
-
-void awaitDialog() {
-    std::system(("timeout 60 xdotool search --sync --onlyvisible --name " + DIALOG +
-                 " windowfocus --sync >/dev/null")
-                    .c_str());
-}
 
 TEST_F(PadGame, AStickWalksAStickLooksAndAButtonExaminesTheZombieRoom) {
     // The player chooses the pad in the dialog (its list holds "No Controller", then the pad) and
@@ -220,14 +248,6 @@ TEST_F(PadGame, AStickWalksAStickLooksAndAButtonExaminesTheZombieRoom) {
     EXPECT_GT(pilot.walkedTo.z, START.z + 59);
     EXPECT_GT(pilot.headingAfter.x, 0.5f) << "turned right";
     EXPECT_NEAR(pilot.headingBefore.x, 0, 0.01f);
-}
-
-// Holds a button of the pad until the dialog has drawn with it, then lets go likewise.
-void tap(SDL_Joystick* pad, int raw) {
-    SDL_JoystickSetVirtualButton(pad, raw, SDL_PRESSED);
-    dialogDraws();
-    SDL_JoystickSetVirtualButton(pad, raw, SDL_RELEASED);
-    dialogDraws();
 }
 
 // Alt+Enter in play, there and back: the game window goes full screen and comes back as a
@@ -325,23 +345,33 @@ TEST_F(PadGame, AltEnterSwitchesTheScreenAndKeepsThePlayerWhereHeWas) {
     EXPECT_TRUE(switcher.wasFullScreen) << "Alt+Enter went full screen";
 }
 
-// The dialog from the pad alone: the directional pad goes to "Invert mouse" (right of the display
-// list, then down past both sliders), A ticks it, Start is Go. Not yet passing: Dear ImGui's pad
-// focus never shows on the dialog under the virtual pad, so it is left out of the runs.
-TEST_F(PadGame, DISABLED_ThePadAlonePassesTheDialog) {
-    SDL_Joystick* const hands = pad;
-    const int code = play([hands] {
-        awaitDialog();
-        dialogDraws();
-        for (const int raw : {RAW_DPAD_DOWN, RAW_DPAD_UP, RAW_DPAD_RIGHT, RAW_DPAD_DOWN,
-                              RAW_DPAD_DOWN, RAW_A, RAW_START})
-            tap(hands, raw);
-        // The game then runs until it is ended here.
-        dialogDraws();
-        postEngineMessage(MESSAGE_QUIT, 0);
-    });
-    EXPECT_EQ(code, 0);
+// The dialog from the pad alone: the directional pad goes from the display list right to the
+// volume, which A takes hold of, left turns down and B lets go of (without cancelling the dialog);
+// then down past the mouse's sensitivity to "Invert mouse", which A ticks; Start is Go. The choices
+// hold in the game and are kept in the settings file.
+TEST_F(PadGame, ThePadAlonePassesTheDialog) {
+    passDialogWithPad(
+        {RAW_DPAD_RIGHT, RAW_A, RAW_DPAD_LEFT, RAW_B, RAW_DPAD_DOWN, RAW_DPAD_DOWN, RAW_A});
     EXPECT_EQ(context->get(InvertMouse), 1) << "ticked with the pad's A";
+    EXPECT_TRUE(kept("invert mouse = yes"));
+    // The stick's repeat may step more than once on a slow frame.
+    const int volume = context->get(MasterVolume);
+    EXPECT_LT(volume, 100) << "turned down with the pad";
+    EXPECT_GT(volume, 80);
+    EXPECT_TRUE(kept("volume = " + std::to_string(volume)));
+}
+
+// A key re-bound from the pad: down the right-hand column to the key list and left to the action
+// list; "Walk back" chosen there, then the key two below its own (S) from the key list, each list
+// opened and closed with A. The game takes the key and keeps it.
+TEST_F(PadGame, TheActionsKeyIsChosenFromThePad) {
+    passDialogWithPad({RAW_DPAD_DOWN, RAW_DPAD_DOWN, RAW_DPAD_DOWN, RAW_DPAD_LEFT, RAW_A,
+                       RAW_DPAD_DOWN, RAW_A, RAW_DPAD_RIGHT, RAW_A, RAW_DPAD_DOWN, RAW_DPAD_DOWN,
+                       RAW_A});
+    EXPECT_STREQ(context->getString(KeyNames, context->binding(1)), L"U");
+    EXPECT_STREQ(context->getString(KeyNames, context->binding(0)), L"W")
+        << "the other actions keep their keys";
+    EXPECT_TRUE(kept("binding 1 = U"));
 }
 
 } // namespace

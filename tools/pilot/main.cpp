@@ -2,13 +2,16 @@
 // game-over picture, and takes screenshots of the room pictures and the endings on the way. The
 // pilot acts between frames and waits for states, never for a guess at how long a frame takes, so
 // it plays the same on an idle and on a busy machine. Screenshots are of the whole X screen.
-// Usage (in the run directory, under an X display): quorvel_pilot OUTDIR [--screen] [--gameover]
+// Usage (in the run directory, under an X display):
+//   quorvel_pilot OUTDIR [--screen] [--gameover] [--pad]
 //   --screen chooses the display's full screen in the dialog instead of a window; --gameover
 //   stands at the start until the time runs out instead of escaping (an escape ends the game
-//   before its time limit can).
-#include "tools/pilot/VirtualPad.h"
+//   before its time limit can); --pad plays the dialog with the pad too, instead of the mouse,
+//   turns the volume down and ticks "Invert mouse" there, and photographs the pad's focus.
+#include "tools/pilot/PadDialog.h"
 
 #include "core/Context.h"
+#include "core/Paths.h"
 #include "dialog/UserDialog.h"
 #include "engine/Engine.h"
 #include "engine/Window.h"
@@ -152,6 +155,28 @@ Step note(const std::string& text) {
     };
 }
 
+// The dialog with the pad alone, the focus photographed on the way: the screen chosen from the
+// display list (when asked for), the volume taken hold of with A, turned down and let go with B,
+// "Invert mouse" ticked, the pad chosen from the controller list, Go with Start.
+bool playDialogWithPad(bool screen) {
+    if (!awaitDialogFrames())
+        return false;
+    // The display list has the focus first; its first item is the screen.
+    if (screen && !tapInDialog(pad, {RAW_A, RAW_DPAD_UP, RAW_A}))
+        return false;
+    if (!tapInDialog(pad, {RAW_DPAD_RIGHT, RAW_A, RAW_DPAD_LEFT, RAW_DPAD_LEFT, RAW_DPAD_LEFT}))
+        return false;
+    shot("00-dialog-pad-volume")();
+    if (!tapInDialog(pad, {RAW_B, RAW_DPAD_DOWN, RAW_DPAD_DOWN, RAW_A}))
+        return false;
+    shot("00-dialog-pad-invert")();
+    if (!tapInDialog(pad, {RAW_DPAD_DOWN, RAW_DPAD_LEFT, RAW_DPAD_DOWN, RAW_DPAD_DOWN, RAW_A,
+                           RAW_DPAD_DOWN}))
+        return false;
+    shot("00-dialog-pad-controller")();
+    return tapInDialog(pad, {RAW_A}) && endDialogWith(pad, RAW_START);
+}
+
 class Pilot : public iEventSink {
     std::vector<Step> steps;
     size_t next = 0;
@@ -198,14 +223,15 @@ public:
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: quorvel_pilot OUTDIR [--screen]\n");
+        std::fprintf(stderr, "usage: quorvel_pilot OUTDIR [--screen] [--gameover] [--pad]\n");
         return 2;
     }
     outDir = argv[1];
-    bool screen = false, gameover = false;
+    bool screen = false, gameover = false, padDialog = false;
     for (int i = 2; i < argc; ++i) {
         screen = screen || std::strcmp(argv[i], "--screen") == 0;
         gameover = gameover || std::strcmp(argv[i], "--gameover") == 0;
+        padDialog = padDialog || std::strcmp(argv[i], "--pad") == 0;
     }
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         return 1;
@@ -221,22 +247,26 @@ int main(int argc, char** argv) {
         return std::to_string(static_cast<int>(x * 1.75f)) + " " +
                std::to_string(static_cast<int>(y * 1.75f));
     };
+    const std::string await =
+        "timeout 120 xdotool search --sync --onlyvisible --name '^Group Members: Varrow$' "
+        "windowfocus --sync >/dev/null";
     const std::string click = " && sleep 0.5 && xdotool mousemove --window $W ";
     std::string player =
-        "timeout 120 xdotool search --sync --onlyvisible --name '^Group Members: Varrow$' "
-        "windowfocus --sync >/dev/null && sleep 1 && "
-        "W=$(xdotool search --onlyvisible --name '^Group Members: Varrow$')";
+        await + " && sleep 1 && W=$(xdotool search --onlyvisible --name '^Group Members: Varrow$')";
     if (screen)
         player += click + at(100, 20) + " click 1" + click + at(100, 30.5f) + " click 1";
     player += click + at(100, 140) + " click 1" + click + at(100, 160.5f) + " click 1" + click +
               at(65, 212) + " click 1";
-    std::thread dialogPlayer([player] {
-        if (std::system(player.c_str()) != 0)
+    std::thread dialogPlayer([player, await, padDialog, screen] {
+        if (padDialog ? !(std::system(await.c_str()) == 0 && playDialogWithPad(screen))
+                      : std::system(player.c_str()) != 0)
             report("the dialog was not played to its end");
     });
 
     EventTicker ticker;
 
+    // As the game does, so that what the dialog chose is kept where the game keeps it.
+    keepSettingsIn(settingsFile());
     context = CreateContext();
     const auto locked = [](bool on) {
         return until([on] { return context->cameraLocked() == on; });
@@ -261,9 +291,10 @@ int main(int argc, char** argv) {
         press(RAW_DPAD_DOWN), after(1500), shot("06-riddles-solved"), press(RAW_A), locked(false),
         // The pyramid room.
         goTo(110, 1100), goTo(110, 1850), goTo(1050, 1850), goTo(1147, 1865), face(pictures),
+        // Each puzzle keeps its own selected disc: the pyramid's starts at the first again.
         press(RAW_A), locked(true), after(1500), shot("07-pyramid-puzzle"), press(RAW_Y),
-        press(RAW_Y), press(RAW_X), press(RAW_X), after(1500), shot("08-pyramid-solved"),
-        press(RAW_A), locked(false),
+        press(RAW_X), press(RAW_X), after(1500), shot("08-pyramid-solved"), press(RAW_A),
+        locked(false),
         // Out through the exit; the endings.
         goTo(1090, 1800), goTo(1090, 1270), goTo(1470, 1270), goTo(1470, -150), goTo(438, -150),
         goTo(438, -341), locked(true), after(1500), shot("09-end"), after(11000),
