@@ -346,8 +346,8 @@ protected:
 // The design names its level's mesh to the display through the store, and the display, set up
 // after it beside the generated level, loads it, however busy the machine.
 TEST_F(DesignOnScreenTest, TheDisplayLoadsTheLevelTheDesignNames) {
-    EXPECT_EQ(std::wstring(context->getString(LevelFiles, 0)), level::MESH_FILE);
-    ASSERT_TRUE(std::filesystem::exists(level::MESH_FILE)) << "the generated level is missing";
+    EXPECT_EQ(std::wstring(context->getString(LevelFiles, 0)), level::LEVEL.mesh);
+    ASSERT_TRUE(std::filesystem::exists(level::LEVEL.mesh)) << "the generated level is missing";
     EXPECT_EQ(setupLog.find("Display::20"), std::string::npos)
         << "error.log at setup: " << setupLog;
 }

@@ -340,7 +340,7 @@ protected:
         ASSERT_FALSE(context->cameraLocked());
     }
 
-    std::wstring textureFile(Picture picture) const {
+    std::wstring textureFile(const std::wstring& picture) const {
         return probe().getTexture(picture) ? probe().getTexture(picture)->file() : L"";
     }
 };

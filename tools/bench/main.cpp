@@ -473,7 +473,7 @@ int main(int argc, char** argv) {
     standAt(riddleSpot);
     turnTo(facePictures);
     press(EXAMINE);
-    scenariosReached &= probe.isPanelShown() && probe.getRiddlePicture() != NO_PICTURE;
+    scenariosReached &= probe.isPanelShown() && !probe.getRiddlePicture().empty();
     const Measured riddle = measure("riddle");
     press(ANSWER_2);
     press(ANSWER_1);
