@@ -291,16 +291,7 @@ TEST_F(DesignOnDevicesTest, TheBroadcastIsCaptionedLineByLineWhilePlaying) {
 // The game's pictures and level as the build made them, beside the test: what the player sees.
 class DesignOnScreenTest : public DesignOnDevicesTest {
 protected:
-    DesignOnScreenTest() {
-        namespace fs = std::filesystem;
-        const fs::path run = QUORVEL_RUN_DIR;
-        std::error_code exists;
-        for (const auto& entry : fs::directory_iterator(run))
-            if (entry.path().extension() == ".bmp" || entry.path().extension() == ".X")
-                fs::create_symlink(entry.path(), entry.path().filename(), exists);
-        fs::create_directories("resources");
-        fs::create_directory_symlink(run / "resources" / "textures", "resources/textures", exists);
-    }
+    DesignOnScreenTest() { linkGeneratedLevel(QUORVEL_RUN_DIR, true); }
 
     void SetUp() override {
         DesignOnDevicesTest::SetUp();

@@ -32,6 +32,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -44,12 +45,26 @@ inline constexpr int EXAMINE = 8;
 inline constexpr int ANSWER_1 = 9;
 inline constexpr int ANSWER_2 = 10;
 inline constexpr int ANSWER_3 = 11;
+inline constexpr int ANSWER_4 = 12;
 
 // A spot inside each zone.
 inline const Vector ZOMBIE_SPOT{156, 90, 60};
 inline const Vector PYRAMID_SPOT{1150, 90, 1865};
 inline const Vector RIDDLE_SPOT{190, 90, 980};
 inline const Vector EXIT_SPOT{440, 90, -340};
+
+// The level as the build generated it in the run directory, linked beside the test: its mesh and
+// material bitmaps, and with `pictures` its pictures too (a test drawing its own leaves them out).
+inline void linkGeneratedLevel(const std::filesystem::path& run, bool pictures) {
+    namespace fs = std::filesystem;
+    std::error_code exists;
+    for (const auto& entry : fs::directory_iterator(run))
+        if (entry.path().extension() == ".bmp" || entry.path().extension() == ".X")
+            fs::create_symlink(entry.path(), entry.path().filename(), exists);
+    fs::create_directories("resources");
+    if (pictures)
+        fs::create_directory_symlink(run / "resources" / "textures", "resources/textures", exists);
+}
 
 inline std::string errorLog() {
     std::ifstream in("error.log");
@@ -125,6 +140,8 @@ protected:
     iAudio* audio = nullptr;
     iHUD* hud = nullptr;
     Design* design = nullptr;
+    // The level played: the game's own unless a test brings another.
+    const LevelDescription* played = &level::LEVEL;
     // What the tests read of the game.
     DesignProbe probe() const { return DesignProbe(*design); }
     unsigned clock = 1000;
@@ -154,7 +171,7 @@ protected:
         lighting = CreateLighting(context);
         audio = CreateAudio(context);
         hud = CreateHUD(context);
-        design = static_cast<Design*>(CreateDesign(context));
+        design = new Design(context, *played);
         if (devices) {
             display->configure();
             const WindowHandle hwnd = window->setup();
