@@ -140,6 +140,8 @@ protected:
     iAudio* audio = nullptr;
     iHUD* hud = nullptr;
     Design* design = nullptr;
+    // The same parts, made and ended as the engine makes and ends them.
+    GameParts parts;
     // The level played: the game's own unless a test brings another.
     const LevelDescription* played = &level::LEVEL;
     // What the tests read of the game.
@@ -163,15 +165,18 @@ protected:
         if (devices) {
             context->set(Windowed, 1);
             window = CreateAppWindow(nullptr, SHOW_NORMAL, context);
-            display = CreateDisplay(context);
-            card = CreateSoundCard(context);
         }
-        scene = CreateScene(context);
-        viewing = CreateViewing(context);
-        lighting = CreateLighting(context);
-        audio = CreateAudio(context);
-        hud = CreateHUD(context);
-        design = new Design(context, *played);
+        parts = GameParts::make(context, devices, [this](iContext* c) {
+            design = new Design(c, *played);
+            return design;
+        });
+        display = parts.display;
+        card = parts.soundCard;
+        scene = parts.scene;
+        viewing = parts.viewing;
+        lighting = parts.lighting;
+        audio = parts.audio;
+        hud = parts.hud;
         if (devices) {
             display->configure();
             const WindowHandle hwnd = window->setup();
@@ -184,29 +189,17 @@ protected:
             std::remove("error.log");
             presentedBoxes.clear();
         }
-        design->initialize(clock);
-        if (devices) {
-            viewing->initialize(clock);
-            hud->initialize(clock);
-            audio->initialize(clock);
-        }
+        parts.initialize(clock);
         publish();
     }
 
     void TearDown() override {
-        design->Delete();
-        hud->Delete();
-        if (audio)
-            audio->Delete();
-        lighting->Delete();
-        viewing->Delete();
-        scene->Delete();
-        if (devices) {
-            if (card)
-                card->Delete();
-            display->Delete();
+        // A test may have closed the sounds already.
+        parts.audio = audio;
+        parts.soundCard = card;
+        parts.Delete();
+        if (window)
             window->Delete();
-        }
         context->Delete();
         EXPECT_EQ("", errorLog());
         if (devices) {
@@ -257,12 +250,7 @@ protected:
     void reconfigure(unsigned t) {
         if (devices)
             audio->suspend();
-        design->reset(t);
-        viewing->reset(t);
-        if (devices) {
-            hud->reset(t);
-            audio->reset(t);
-        }
+        parts.reset(t);
     }
 
     // What the engine does when the focus goes and comes back at t.
@@ -270,14 +258,8 @@ protected:
         if (devices) {
             audio->suspend();
             lighting->suspend();
-            lighting->restore(t);
         }
-        viewing->restore(t);
-        if (devices)
-            hud->restore(t);
-        design->restore(t);
-        if (devices)
-            audio->restore(t);
+        parts.restore(t);
     }
 
     // Draws the frame as the engine does (the heads-up display when asked) and reads it back.
