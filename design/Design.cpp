@@ -122,8 +122,8 @@ void Design::initialize(unsigned now) {
 
     context->setVector(AmbientColour, 0.09f, 0.09f, 0.09f);
 
-    // Lights: each room's, in the level's order, then the alarm's, the red wash and the
-    // flashlight.
+    // Lights: each room's, in the level's order, then the alarm's, the red wash, the flashlight
+    // and the level's lamps (the lighting owns them).
     for (int r = 0; r < static_cast<int>(layout.rooms.size()); ++r) {
         rooms.push_back(makeRoom(*this, layout.rooms[r], r));
         if (layout.rooms[r].kind == RoomKind::EXIT)
@@ -136,6 +136,12 @@ void Design::initialize(unsigned now) {
     // The flashlight follows the camera through the context, so it is never placed.
     flashlight = CreateSpotLight(white, white, white, context, 500, true, 0, 0.005f, 0,
                                  degToRad(40), degToRad(20), 1);
+    for (const Lamp& lamp : layout.lamps) {
+        const Colour colour(lamp.red, lamp.green, lamp.blue, 1);
+        iLight* const light =
+            CreatePointLight(colour, colour, colour, context, lamp.range, true, 1, 0, 0);
+        light->translate(lamp.at.x, lamp.at.y, lamp.at.z);
+    }
 
     // Textures of the first puzzle and of the first riddle, in the order they are first needed.
     const RoomDescription* firstPuzzle = nullptr;

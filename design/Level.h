@@ -73,6 +73,14 @@ struct RoomDescription {
     std::span<const Riddle> riddles = {};
 };
 
+// A lamp that only stands and shines: a point light of the colour (red, green, blue from 0 to 1),
+// lit from the start.
+struct Lamp {
+    Place at;
+    float red, green, blue;
+    float range;
+};
+
 struct LevelDescription {
     // The level's mesh, beside the game's other data.
     const wchar_t* mesh;
@@ -83,6 +91,8 @@ struct LevelDescription {
     Place alarmLight, redLight;
     // The two speakers of the positioned sounds.
     Place leftSpeaker, rightSpeaker;
+    // Lamps besides the rooms' lights and the alarm's.
+    std::span<const Lamp> lamps = {};
 };
 
 namespace level {

@@ -805,4 +805,25 @@ TEST_F(DesignTest, TheExitDoesNotOpenOnceTheTimeIsUp) {
     EXPECT_FALSE(probe().isNewsSoundOn());
 }
 
+// A level's lamps: each a row, lit where the level puts it, after the game's own lights.
+constexpr Lamp LAMPS[] = {{{300, 95, 200}, 0.2f, 0.4f, 1, 120}};
+constexpr LevelDescription LIT_LEVEL = [] {
+    LevelDescription l = level::LEVEL;
+    l.lamps = LAMPS;
+    return l;
+}();
+
+class LampTest : public DesignTest {
+protected:
+    LampTest() { played = &LIT_LEVEL; }
+};
+
+TEST_F(LampTest, ALampOfTheLevelShinesWhereItStands) {
+    ASSERT_EQ(8, lighting->lightCount());
+    iLight* const lamp = lighting->lightAt(7);
+    EXPECT_EQ(POINT_LIGHT, lamp->type());
+    EXPECT_FLOAT_EQ(120, lamp->range());
+    EXPECT_VECTOR_NEAR(Vector(300, 95, 200), lamp->position(), 1e-4);
+}
+
 } // namespace
