@@ -332,9 +332,9 @@ protected:
     void solveRiddles() {
         standAt(RIDDLE_SPOT);
         press(EXAMINE);
-        press(ANSWER_2, 20);
-        press(ANSWER_1, 20);
-        press(ANSWER_3, 20);
+        for (const RoomDescription& room : played->rooms)
+            for (const Riddle& riddle : room.riddles)
+                press(ANSWER_1 + riddle.answer - 1, 20);
         press(EXAMINE);
         ASSERT_FALSE(context->cameraLocked());
     }
