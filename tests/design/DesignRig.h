@@ -123,25 +123,35 @@ inline int differing(const Shot& a, const Shot& b, int tolerance = 24) {
     return n;
 }
 
+// The shipped level with other rooms or lamps.
+constexpr LevelDescription shippedLevelWith(std::span<const RoomDescription> rooms,
+                                            std::span<const Lamp> lamps = {}) {
+    LevelDescription l = level::LEVEL;
+    l.rooms = rooms;
+    l.lamps = lamps;
+    return l;
+}
+
 class DesignTest : public testing::Test {
 protected:
+    // The game's parts, made and ended as the engine makes and ends them; a test may delete the
+    // sounds early and leave them null.
+    GameParts parts;
     bool devices = false;
     const char* openALDrivers = "null";
     double opened = 0;      // wall time when the sound card opened its output
     double firstRender = 0; // wall time of the first sound render
     iWindow* window = nullptr;
-    iDisplay* display = nullptr;
-    iSoundCard* card = nullptr;
+    iDisplay*& display = parts.display;
+    iSoundCard*& card = parts.soundCard;
     MessageBoxPresenter previous = nullptr;
     iContext* context = nullptr;
-    iScene* scene = nullptr;
-    iViewing* viewing = nullptr;
-    iLighting* lighting = nullptr;
-    iAudio* audio = nullptr;
-    iHUD* hud = nullptr;
+    iScene*& scene = parts.scene;
+    iViewing*& viewing = parts.viewing;
+    iLighting*& lighting = parts.lighting;
+    iAudio*& audio = parts.audio;
+    iHUD*& hud = parts.hud;
     Design* design = nullptr;
-    // The same parts, made and ended as the engine makes and ends them.
-    GameParts parts;
     // The level played: the game's own unless a test brings another.
     const LevelDescription* played = &level::LEVEL;
     // What the tests read of the game.
@@ -170,13 +180,6 @@ protected:
             design = new Design(c, *played);
             return design;
         });
-        display = parts.display;
-        card = parts.soundCard;
-        scene = parts.scene;
-        viewing = parts.viewing;
-        lighting = parts.lighting;
-        audio = parts.audio;
-        hud = parts.hud;
         if (devices) {
             display->configure();
             const WindowHandle hwnd = window->setup();
@@ -194,9 +197,6 @@ protected:
     }
 
     void TearDown() override {
-        // A test may have closed the sounds already.
-        parts.audio = audio;
-        parts.soundCard = card;
         parts.Delete();
         if (window)
             window->Delete();

@@ -807,11 +807,7 @@ TEST_F(DesignTest, TheExitDoesNotOpenOnceTheTimeIsUp) {
 
 // A level's lamps: each a row, lit where the level puts it, after the game's own lights.
 constexpr Lamp LAMPS[] = {{{300, 95, 200}, 0.2f, 0.4f, 1, 120}};
-constexpr LevelDescription LIT_LEVEL = [] {
-    LevelDescription l = level::LEVEL;
-    l.lamps = LAMPS;
-    return l;
-}();
+constexpr LevelDescription LIT_LEVEL = shippedLevelWith(level::ROOMS, LAMPS);
 
 class LampTest : public DesignTest {
 protected:

@@ -21,11 +21,7 @@ constexpr RoomDescription withFourRiddles(RoomDescription wall) {
 constexpr RoomDescription ROOMS[] = {level::ROOMS[0], withFourRiddles(level::ROOMS[1]),
                                      level::ROOMS[2], level::ROOMS[3]};
 
-constexpr LevelDescription FOUR_RIDDLE_LEVEL = [] {
-    LevelDescription l = level::LEVEL;
-    l.rooms = ROOMS;
-    return l;
-}();
+constexpr LevelDescription FOUR_RIDDLE_LEVEL = shippedLevelWith(ROOMS);
 
 class FourRiddlesTest : public DesignTest {
 protected:
