@@ -19,6 +19,7 @@
 #include "hud/Text.h"
 #include "scene/Light.h"
 #include "scene/Lighting.h"
+#include "scene/LightingProbe.h"
 #include "scene/Object.h"
 #include "scene/Scene.h"
 #include "scene/Texture.h"

@@ -29,7 +29,7 @@ TEST_F(DesignTest, InitializeFillsTheCoordinatorsInOrder) {
                                probe().getAlarmLight(),       probe().getRedLight(),
                                probe().getFlashlight()};
     for (int i = 0; i < 7; ++i)
-        EXPECT_EQ(lights[i], lighting->lightAt(i)) << "light slot " << i;
+        EXPECT_EQ(lights[i], lightAt(lighting, i)) << "light slot " << i;
     EXPECT_VECTOR_NEAR(Vector(205, 95, 69), lights[0]->position(), 1e-4);
     EXPECT_VECTOR_NEAR(Vector(241, 95, 1011), lights[1]->position(), 1e-4);
     EXPECT_VECTOR_NEAR(Vector(1185, 95, 1887), lights[2]->position(), 1e-4);
@@ -816,7 +816,7 @@ protected:
 
 TEST_F(LampTest, ALampOfTheLevelShinesWhereItStands) {
     ASSERT_EQ(8, lighting->lightCount());
-    iLight* const lamp = lighting->lightAt(7);
+    iLight* const lamp = lightAt(lighting, 7);
     EXPECT_EQ(POINT_LIGHT, lamp->type());
     EXPECT_FLOAT_EQ(120, lamp->range());
     EXPECT_VECTOR_NEAR(Vector(300, 95, 200), lamp->position(), 1e-4);
