@@ -1,5 +1,7 @@
 #include "core/Context.h"
 
+#include "core/SoundFiles.h"
+
 #include "core/Error.h"
 
 #include <cstring>
@@ -51,12 +53,8 @@ const wchar_t* const soundNames[SOUND_COUNT] = {
 };
 
 const wchar_t* const soundFiles[SOUND_COUNT] = {
-    L"background.wav",
-    L"mallowby__Zombieme.wav",
-    L"Brisken_zombie_news_slower.wav",
-    L"tolmer__rip_tear_FLESH_.wav",
-    L"mallowby__Zombieme.wav",
-    L"gameover.wav",
+    sounds::BACKGROUND, sounds::MOANS, sounds::BROADCAST,
+    sounds::TEARING,    sounds::MOANS, sounds::GAME_OVER,
 };
 
 using Entry = wchar_t[STRING_LENGTH];

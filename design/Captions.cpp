@@ -1,5 +1,6 @@
 #include "design/Captions.h"
 
+#include "core/SoundFiles.h"
 #include "design/Broadcast.h"
 
 #include <cmath>
@@ -56,9 +57,9 @@ const wchar_t* soundDescription(const wchar_t* file) {
         const wchar_t* file;
         const wchar_t* description;
     } sounds[] = {
-        {L"tolmer__rip_tear_FLESH_.wav", L"flesh tearing"},
-        {L"mallowby__Zombieme.wav", L"zombie moaning"},
-        {L"gameover.wav", L"game over: a low boom and a dark chord"},
+        {sounds::TEARING, L"flesh tearing"},
+        {sounds::MOANS, L"zombie moaning"},
+        {sounds::GAME_OVER, L"game over: a low boom and a dark chord"},
     };
     for (const auto& sound : sounds)
         if (file && std::wcscmp(file, sound.file) == 0)

@@ -3,6 +3,7 @@
 // captions of the sounds that carry meaning. Plain logic on numbers and places, so that it is
 // tested without a window or a sound card.
 #include "core/Math.h"
+#include "core/SoundFiles.h"
 
 #include <cstddef>
 
@@ -29,7 +30,7 @@ constexpr float NEAR_SOUND = 160;
 // What a wave file of the game sounds like, for its caption; null for one without (the ambience,
 // a file of the player's own). The broadcast is captioned by its words instead.
 const wchar_t* soundDescription(const wchar_t* file);
-constexpr const wchar_t* BROADCAST_FILE = L"Brisken_zombie_news_slower.wav";
+constexpr const wchar_t* BROADCAST_FILE = sounds::BROADCAST;
 
 // One sound as the game has it at this frame.
 struct Heard {

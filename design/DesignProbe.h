@@ -3,8 +3,25 @@
 // includes this; it reads nothing of itself through here.
 #include "design/GameDesign.h"
 
+// The rooms of the shipped level as it orders them.
+enum ShippedRoom : int { ZOMBIE_ROOM = 0, RIDDLE_ROOM = 1, PYRAMID_ROOM = 2, EXIT_ROOM = 3 };
+
 class DesignProbe {
     const Design& d;
+
+    template <typename Kind> const Kind* room(int r) const {
+        return r >= 0 && r < static_cast<int>(d.rooms.size())
+                   ? dynamic_cast<const Kind*>(d.rooms[r].get())
+                   : nullptr;
+    }
+    // The level's first riddle wall.
+    const RiddleWall* wall() const {
+        for (const auto& r : d.rooms)
+            if (const auto* w = dynamic_cast<const RiddleWall*>(r.get()))
+                return w;
+        return nullptr;
+    }
+    const DiscPuzzle* lastPuzzle() const { return room<DiscPuzzle>(d.room); }
 
 public:
     explicit DesignProbe(const Design& design) : d(design) {}
@@ -14,9 +31,10 @@ public:
     iObject* getDisc(int i) const { return d.discs[i]; }
     iObject* getSolvedPlate() const { return d.solvedPlate; }
     iObject* getRiddlePlate() const { return d.riddlePlate; }
-    iLight* getZombieRoomLight() const { return d.zombieRoomLight; }
-    iLight* getRiddleRoomLight() const { return d.riddleRoomLight; }
-    iLight* getPyramidRoomLight() const { return d.pyramidRoomLight; }
+    iLight* getRoomLight(int r) const { return d.rooms[r]->light(); }
+    iLight* getZombieRoomLight() const { return getRoomLight(ZOMBIE_ROOM); }
+    iLight* getRiddleRoomLight() const { return getRoomLight(RIDDLE_ROOM); }
+    iLight* getPyramidRoomLight() const { return getRoomLight(PYRAMID_ROOM); }
     iLight* getExitLight() const { return d.exitLight; }
     iLight* getAlarmLight() const { return d.alarmLight; }
     iLight* getRedLight() const { return d.redLight; }
@@ -26,25 +44,33 @@ public:
     iSound* getGameOverSound() const { return d.gameOverSound; }
     iSound* getLeftSound() const { return d.leftSound; }
     iSound* getRightSound() const { return d.rightSound; }
-    iTexture* getTexture(Picture picture) const { return d.textures[picture]; }
+    // The texture made of a picture file, or of one of the game's own pictures; null until made.
+    iTexture* getTexture(const std::wstring& file) const { return d.madeTexture(file); }
+    iTexture* getTexture(Picture picture) const { return getTexture(pictureFile(picture)); }
     Picture getBoardPicture() const { return d.boardPicture; }
-    Picture getRiddlePicture() const { return d.riddlePicture; }
-    bool zombiePictures() const { return d.zombiePicturesOn; }
-    bool pyramidPictures() const { return d.pyramidPicturesOn; }
-    // Of the room last examined, or of room r.
-    int getSelectedDisc() const { return d.selectedDisc[d.room]; }
-    int getDiscTurns(int i) const { return d.discTurns[d.room][i]; }
-    int getDiscTurns(int r, int i) const { return d.discTurns[r][i]; }
+    // The riddle wall's plate file on show, empty before the first showing.
+    std::wstring getRiddlePicture() const { return wall() ? wall()->plateShown() : L""; }
+    // Whether the discs carry the pictures of room r.
+    bool discsShow(int r) const { return d.discsOwner && d.discsOwner == d.rooms[r].get(); }
+    bool zombiePictures() const { return discsShow(ZOMBIE_ROOM); }
+    bool pyramidPictures() const { return discsShow(PYRAMID_ROOM); }
+    // Of the room last examined (nothing for a room without discs), or of room r.
+    int getSelectedDisc() const { return lastPuzzle() ? lastPuzzle()->selectedDisc() : 0; }
+    int getDiscTurns(int i) const { return getDiscTurns(d.room, i); }
+    int getDiscTurns(int r, int i) const {
+        return room<DiscPuzzle>(r) ? room<DiscPuzzle>(r)->discTurns(i) : 0;
+    }
     int getShownTurns(int i) const { return d.shownTurns[i]; }
     bool isPanelShown() const { return d.panelShown; }
-    bool isSolved(int r) const { return d.solved[r]; }
-    bool isRiddleSolved(int k) const { return d.riddleSolved[k - 1]; }
-    int getCurrentRiddle() const { return d.currentRiddle; }
+    bool isSolved(int r) const { return d.rooms[r]->isSolved(); }
+    bool isRiddleSolved(int k) const { return wall() && wall()->isAnswered(k); }
+    int getCurrentRiddle() const { return wall() ? wall()->currentRiddle() : 0; }
     int getRoom() const { return d.room; }
-    bool hasEnded() const { return d.ended; }
-    bool isDaysLater() const { return d.daysLater; }
+    Phase getPhase() const { return d.phase; }
+    bool hasEnded() const { return d.ended(); }
+    bool isDaysLater() const { return d.phase == Phase::DAYS_LATER; }
     bool isNewsStopped() const { return d.newsStopped; }
-    bool isTimeUp() const { return d.timeUp; }
+    bool isTimeUp() const { return d.phase == Phase::TIME_UP; }
     unsigned getLastUpdate() const { return d.lastUpdate; }
     unsigned getPlayedTime() const { return d.played; }
     unsigned timeLeft() const { return d.timeLeft(); }
@@ -52,7 +78,7 @@ public:
     iText* getTimeText() const { return d.timeText; }
     iText* getCaptionBox() const { return d.captionBox; }
     unsigned getKeyTime() const { return d.keyTime; }
-    Vector getLightHome(int i) const { return d.lightHomes[i]; }
+    Vector getLightHome(int i) const { return d.layout.rooms[i].light.vector(); }
     bool isBackgroundSoundOn() const { return d.backgroundSwitch.on; }
     bool isNewsSoundOn() const { return d.newsSwitch.on; }
     bool isGameOverSoundOn() const { return d.gameOverSwitch.on; }

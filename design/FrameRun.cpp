@@ -53,3 +53,62 @@ void runFrame(const FrameParts& parts, unsigned t) {
         parts.audio->render(t);
     releaseReports();
 }
+
+GameParts GameParts::make(iContext* context, bool devices, const DesignMaker& makeDesign) {
+    GameParts parts;
+    if (devices) {
+        parts.display = CreateDisplay(context);
+        parts.soundCard = CreateSoundCard(context);
+    }
+    parts.scene = CreateScene(context);
+    parts.viewing = CreateViewing(context);
+    parts.lighting = CreateLighting(context);
+    parts.audio = CreateAudio(context);
+    parts.hud = CreateHUD(context);
+    parts.design = makeDesign ? makeDesign(context) : CreateDesign(context);
+    return parts;
+}
+
+void GameParts::initialize(unsigned t) const {
+    design->initialize(t);
+    if (!display)
+        return;
+    viewing->initialize(t);
+    hud->initialize(t);
+    audio->initialize(t);
+}
+
+void GameParts::reset(unsigned t) const {
+    design->reset(t);
+    viewing->reset(t);
+    if (!display)
+        return;
+    hud->reset(t);
+    audio->reset(t);
+}
+
+void GameParts::restore(unsigned t) const {
+    if (display)
+        lighting->restore(t);
+    viewing->restore(t);
+    if (display)
+        hud->restore(t);
+    design->restore(t);
+    if (display)
+        audio->restore(t);
+}
+
+void GameParts::Delete() {
+    design->Delete();
+    hud->Delete();
+    if (audio)
+        audio->Delete();
+    lighting->Delete();
+    viewing->Delete();
+    scene->Delete();
+    if (soundCard)
+        soundCard->Delete();
+    if (display)
+        display->Delete();
+    *this = GameParts();
+}

@@ -1,8 +1,9 @@
 #pragma once
-// One frame of the game in the engine's order: the engine, the bench and the tests all run their
-// frames through here, so the order is written once.
+// The game's parts and one frame of the game in the engine's order: the engine, the bench and the
+// tests all compose the game and run their frames through here, so the order is written once.
 #include <functional>
 
+class iContext;
 class iDesign;
 class iViewing;
 class iAudio;
@@ -35,3 +36,22 @@ void drawFrame(const FrameParts& parts, bool withHud = true,
 
 // A whole frame: updateFrame, drawFrame, then the sound card and the mix of the sounds at t.
 void runFrame(const FrameParts& parts, unsigned t);
+
+// The game's coordinators, and with devices the display and the sound card, made, started and
+// deleted in the one order. The window, the input devices and the dialog stay with their owner,
+// which makes the window first. Each Create keeps its process-wide pointer as before.
+struct GameParts : FrameParts {
+    using DesignMaker = std::function<iDesign*(iContext*)>;
+    // Made in order: display and sound card (with devices), scene, viewing, lighting, audio, HUD
+    // and last the design (the game's own unless another is made).
+    static GameParts make(iContext* context, bool devices, const DesignMaker& makeDesign = {});
+    // After the devices' set-up: the design, and with devices the view, the HUD and the sounds.
+    void initialize(unsigned t) const;
+    // After a reconfiguration.
+    void reset(unsigned t) const;
+    // After the focus came back.
+    void restore(unsigned t) const;
+    // In the reverse of the making, the design first; sounds or a sound card already deleted
+    // and left null are passed over.
+    void Delete();
+};

@@ -3,7 +3,6 @@
 #include "audio/Audio.h"
 #include "audio/SoundCard.h"
 #include "core/Error.h"
-#include "design/Design.h"
 #include "design/FrameRun.h"
 #include "dialog/UserDialog.h"
 #include "engine/Window.h"
@@ -28,17 +27,11 @@ class Engine : public iEngine {
     WindowHandle hwnd = nullptr;
     iUserDialog* userDialog = nullptr;
     iWindow* window = nullptr;
-    iDesign* design = nullptr;
-    iScene* scene = nullptr;
-    iViewing* viewing = nullptr;
-    iLighting* lighting = nullptr;
-    iHUD* hud = nullptr;
-    iAudio* audio = nullptr;
     iKeyboard* keyboard = nullptr;
     iMouse* mouse = nullptr;
     iJoystick* joystick = nullptr;
-    iDisplay* display = nullptr;
-    iSoundCard* soundCard = nullptr;
+    // The display, the sound card, the coordinators and the design.
+    GameParts parts;
     // A restore takes back only what a suspend (or a reconfiguration) gave up: a second focus
     // gain in a row must not rebuild what lit lights and acquired devices still hold.
     bool released = true;
@@ -83,14 +76,7 @@ Engine::Engine(Instance instance, int show, iContext* context) {
     keyboard = CreateKeyboard(instance, context);
     mouse = CreateMouse(instance, context);
     joystick = CreateJoystick(instance, context);
-    display = CreateDisplay(context);
-    soundCard = CreateSoundCard(context);
-    scene = CreateScene(context);
-    viewing = CreateViewing(context);
-    lighting = CreateLighting(context);
-    audio = CreateAudio(context);
-    hud = CreateHUD(context);
-    design = CreateDesign(context);
+    parts = GameParts::make(context, true);
     lastUpdate = 0;
     active = false;
     hwnd = nullptr;
@@ -123,7 +109,7 @@ void Engine::setup() {
         return;
     }
     beginMoment();
-    display->configure();
+    parts.display->configure();
     hwnd = window->setup();
     if (!hwnd)
         return failStart(L"Engine::10 Failed to setup the Window Component");
@@ -133,23 +119,20 @@ void Engine::setup() {
         error(L"Engine::12 Failed to setup the Joystick Component");
     if (!keyboard->setup(hwnd))
         return failStart(L"Engine::13 Failed to setup the Keyboard Component");
-    if (!display->setup(hwnd))
+    if (!parts.display->setup(hwnd))
         return failStart(L"Engine::14 Failed to set up the GraphicsCard Component");
-    if (!soundCard->setup(hwnd))
+    if (!parts.soundCard->setup(hwnd))
         return failStart(L"Engine::15 Failed to set up the Sound Card Component");
     const unsigned t = now();
     lastUpdate = t;
-    design->initialize(t);
-    viewing->initialize(t);
-    hud->initialize(t);
-    audio->initialize(t);
+    parts.initialize(t);
     devicesReady = true;
     active = true;
     window->activate();
 }
 
 bool Engine::interrogate(WindowHandle dialogWindow) {
-    display->interrogate(dialogWindow);
+    parts.display->interrogate(dialogWindow);
     return joystick->interrogate(dialogWindow);
 }
 
@@ -183,7 +166,7 @@ void Engine::frame(unsigned t) {
     keyboard->update();
     mouse->update();
     joystick->update();
-    runFrame({design, viewing, audio, lighting, hud, display, scene, soundCard}, t);
+    runFrame(parts, t);
     endMoment();
 }
 
@@ -203,23 +186,19 @@ void Engine::restore() {
     keyboard->restore();
     mouse->restore();
     joystick->restore();
-    display->restore();
+    parts.display->restore();
     const unsigned t = now();
     lastUpdate = t;
-    lighting->restore(t);
-    viewing->restore(t);
-    hud->restore(t);
-    design->restore(t);
-    audio->restore(t);
+    parts.restore(t);
     active = true;
 }
 
 void Engine::suspend() {
-    hud->suspend();
-    audio->suspend();
-    lighting->suspend();
-    scene->suspend();
-    display->suspend();
+    parts.hud->suspend();
+    parts.audio->suspend();
+    parts.lighting->suspend();
+    parts.scene->suspend();
+    parts.display->suspend();
     joystick->suspend();
     mouse->suspend();
     keyboard->suspend();
@@ -231,14 +210,14 @@ void Engine::reset() {
     if (!userDialog->show())
         return;
     beginMoment();
-    hud->release();
-    scene->release();
-    display->release();
+    parts.hud->release();
+    parts.scene->release();
+    parts.display->release();
     window->release();
     released = true;
     devicesReady = false;
     active = false;
-    display->configure();
+    parts.display->configure();
     hwnd = window->setup();
     if (!hwnd) {
         // Nothing is left to take a key or a close: end the program instead of waiting for ever.
@@ -250,7 +229,7 @@ void Engine::reset() {
         error(L"Engine::82 Failed to reset the Joystick Component");
     if (!keyboard->setup(hwnd))
         error(L"Engine::83 Failed to reset the Keyboard Component");
-    if (!display->setup(hwnd)) {
+    if (!parts.display->setup(hwnd)) {
         // The new window stays, with F1 and Escape, but no frame runs until a reconfiguration
         // succeeds.
         error(L"Engine::84 Failed to reset the GraphicsCard Component");
@@ -259,41 +238,31 @@ void Engine::reset() {
     }
     devicesReady = true;
     // The sound card is set up once, but a device lost in play is replaced by the current one.
-    soundCard->reopen();
+    parts.soundCard->reopen();
     const unsigned t = now();
     lastUpdate = t;
-    design->reset(t);
-    viewing->reset(t);
-    hud->reset(t);
-    audio->reset(t);
+    parts.reset(t);
     active = true;
     window->activate();
 }
 
 void Engine::resize() {
-    display->resize();
+    parts.display->resize();
 }
 
 void Engine::switchFullScreen() {
     // Only the window's mode changes: the device, the level and the game's state all stay.
     if (!active || !devicesReady)
         return;
-    if (!display->switchFullScreen())
+    if (!parts.display->switchFullScreen())
         logError(L"Engine::90 Could not switch between full screen and a window");
     window->resize();
-    display->resize();
+    parts.display->resize();
 }
 
 Engine::~Engine() {
     endMoment(); // a game ended before its first frame still says what failed
-    design->Delete();
-    hud->Delete();
-    audio->Delete();
-    lighting->Delete();
-    viewing->Delete();
-    scene->Delete();
-    soundCard->Delete();
-    display->Delete();
+    parts.Delete();
     joystick->Delete();
     mouse->Delete();
     keyboard->Delete();

@@ -38,13 +38,18 @@ public:
         lights.each([](iLight* light) { light->suspend(); });
     }
     int lightCount() const override { return lights.count(); }
-    iLight* lightAt(int slot) const override {
+    iLight* lightAt(int slot) const {
         return slot >= 0 && slot < lights.count() ? lights[slot] : nullptr;
     }
     void Delete() override { delete this; }
 };
 
 } // namespace
+
+// Declared for the tests in the probe header, which the game does not include.
+iLight* lightAt(const iLighting* lighting, int slot) {
+    return static_cast<const Lighting*>(lighting)->lightAt(slot);
+}
 
 iLighting* CreateLighting(iContext* context) {
     return new Lighting(context);

@@ -17,7 +17,6 @@ public:
     virtual void Delete() = 0;
     // Read-only view of the slot table (count includes holes; a hole reads null).
     virtual int lightCount() const = 0;
-    virtual iLight* lightAt(int slot) const = 0;
     virtual ~iLighting() = default;
 };
 

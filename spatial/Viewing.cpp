@@ -59,13 +59,18 @@ public:
     }
 
     int cameraCount() const override { return cameras.count(); }
-    iCamera* cameraAt(int slot) const override {
+    iCamera* cameraAt(int slot) const {
         return slot >= 0 && slot < cameras.count() ? cameras[slot] : nullptr;
     }
     void Delete() override { delete this; }
 };
 
 } // namespace
+
+// Declared for the tests in the probe header, which the game does not include.
+iCamera* cameraAt(const iViewing* viewing, int slot) {
+    return static_cast<const Viewing*>(viewing)->cameraAt(slot);
+}
 
 iViewing* CreateViewing(iContext* context) {
     return new Viewing(context);

@@ -17,7 +17,6 @@ public:
     virtual void Delete() = 0;
     // Read-only view of the slot table (count includes holes; a hole reads null).
     virtual int cameraCount() const = 0;
-    virtual iCamera* cameraAt(int slot) const = 0;
     virtual ~iViewing() = default;
 };
 

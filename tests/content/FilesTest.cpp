@@ -332,7 +332,15 @@ TEST(Generator, WritesTheSameBytesEveryRun) {
         EXPECT_TRUE(readAll(entry.path()) == readAll(relative)) << "different bytes";
         ++compared;
     }
-    EXPECT_EQ(compared, 10u + 17u + 5u); // level and its bitmaps, pictures, sounds
+    // As many as the build made: the level and its bitmaps, the pictures, the sounds.
+    size_t made = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(".")) {
+        const fs::path extension = entry.path().extension();
+        made += entry.is_regular_file() &&
+                (extension == ".X" || extension == ".bmp" || extension == ".wav");
+    }
+    EXPECT_GE(made, 10u + 17u + 5u);
+    EXPECT_EQ(compared, made);
     fs::remove_all(out);
 }
 

@@ -291,16 +291,7 @@ TEST_F(DesignOnDevicesTest, TheBroadcastIsCaptionedLineByLineWhilePlaying) {
 // The game's pictures and level as the build made them, beside the test: what the player sees.
 class DesignOnScreenTest : public DesignOnDevicesTest {
 protected:
-    DesignOnScreenTest() {
-        namespace fs = std::filesystem;
-        const fs::path run = QUORVEL_RUN_DIR;
-        std::error_code exists;
-        for (const auto& entry : fs::directory_iterator(run))
-            if (entry.path().extension() == ".bmp" || entry.path().extension() == ".X")
-                fs::create_symlink(entry.path(), entry.path().filename(), exists);
-        fs::create_directories("resources");
-        fs::create_directory_symlink(run / "resources" / "textures", "resources/textures", exists);
-    }
+    DesignOnScreenTest() { linkGeneratedLevel(QUORVEL_RUN_DIR, true); }
 
     void SetUp() override {
         DesignOnDevicesTest::SetUp();
@@ -346,8 +337,8 @@ protected:
 // The design names its level's mesh to the display through the store, and the display, set up
 // after it beside the generated level, loads it, however busy the machine.
 TEST_F(DesignOnScreenTest, TheDisplayLoadsTheLevelTheDesignNames) {
-    EXPECT_EQ(std::wstring(context->getString(LevelFiles, 0)), level::MESH_FILE);
-    ASSERT_TRUE(std::filesystem::exists(level::MESH_FILE)) << "the generated level is missing";
+    EXPECT_EQ(std::wstring(context->getString(LevelFiles, 0)), level::LEVEL.mesh);
+    ASSERT_TRUE(std::filesystem::exists(level::LEVEL.mesh)) << "the generated level is missing";
     EXPECT_EQ(setupLog.find("Display::20"), std::string::npos)
         << "error.log at setup: " << setupLog;
 }

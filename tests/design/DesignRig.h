@@ -19,6 +19,7 @@
 #include "hud/Text.h"
 #include "scene/Light.h"
 #include "scene/Lighting.h"
+#include "scene/LightingProbe.h"
 #include "scene/Object.h"
 #include "scene/Scene.h"
 #include "scene/Texture.h"
@@ -32,6 +33,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -44,12 +46,26 @@ inline constexpr int EXAMINE = 8;
 inline constexpr int ANSWER_1 = 9;
 inline constexpr int ANSWER_2 = 10;
 inline constexpr int ANSWER_3 = 11;
+inline constexpr int ANSWER_4 = 12;
 
 // A spot inside each zone.
 inline const Vector ZOMBIE_SPOT{156, 90, 60};
 inline const Vector PYRAMID_SPOT{1150, 90, 1865};
 inline const Vector RIDDLE_SPOT{190, 90, 980};
 inline const Vector EXIT_SPOT{440, 90, -340};
+
+// The level as the build generated it in the run directory, linked beside the test: its mesh and
+// material bitmaps, and with `pictures` its pictures too (a test drawing its own leaves them out).
+inline void linkGeneratedLevel(const std::filesystem::path& run, bool pictures) {
+    namespace fs = std::filesystem;
+    std::error_code exists;
+    for (const auto& entry : fs::directory_iterator(run))
+        if (entry.path().extension() == ".bmp" || entry.path().extension() == ".X")
+            fs::create_symlink(entry.path(), entry.path().filename(), exists);
+    fs::create_directories("resources");
+    if (pictures)
+        fs::create_directory_symlink(run / "resources" / "textures", "resources/textures", exists);
+}
 
 inline std::string errorLog() {
     std::ifstream in("error.log");
@@ -108,23 +124,37 @@ inline int differing(const Shot& a, const Shot& b, int tolerance = 24) {
     return n;
 }
 
+// The shipped level with other rooms or lamps.
+constexpr LevelDescription shippedLevelWith(std::span<const RoomDescription> rooms,
+                                            std::span<const Lamp> lamps = {}) {
+    LevelDescription l = level::LEVEL;
+    l.rooms = rooms;
+    l.lamps = lamps;
+    return l;
+}
+
 class DesignTest : public testing::Test {
 protected:
+    // The game's parts, made and ended as the engine makes and ends them; a test may delete the
+    // sounds early and leave them null.
+    GameParts parts;
     bool devices = false;
     const char* openALDrivers = "null";
     double opened = 0;      // wall time when the sound card opened its output
     double firstRender = 0; // wall time of the first sound render
     iWindow* window = nullptr;
-    iDisplay* display = nullptr;
-    iSoundCard* card = nullptr;
+    iDisplay*& display = parts.display;
+    iSoundCard*& card = parts.soundCard;
     MessageBoxPresenter previous = nullptr;
     iContext* context = nullptr;
-    iScene* scene = nullptr;
-    iViewing* viewing = nullptr;
-    iLighting* lighting = nullptr;
-    iAudio* audio = nullptr;
-    iHUD* hud = nullptr;
+    iScene*& scene = parts.scene;
+    iViewing*& viewing = parts.viewing;
+    iLighting*& lighting = parts.lighting;
+    iAudio*& audio = parts.audio;
+    iHUD*& hud = parts.hud;
     Design* design = nullptr;
+    // The level played: the game's own unless a test brings another.
+    const LevelDescription* played = &level::LEVEL;
     // What the tests read of the game.
     DesignProbe probe() const { return DesignProbe(*design); }
     unsigned clock = 1000;
@@ -146,15 +176,11 @@ protected:
         if (devices) {
             context->set(Windowed, 1);
             window = CreateAppWindow(nullptr, SHOW_NORMAL, context);
-            display = CreateDisplay(context);
-            card = CreateSoundCard(context);
         }
-        scene = CreateScene(context);
-        viewing = CreateViewing(context);
-        lighting = CreateLighting(context);
-        audio = CreateAudio(context);
-        hud = CreateHUD(context);
-        design = static_cast<Design*>(CreateDesign(context));
+        parts = GameParts::make(context, devices, [this](iContext* c) {
+            design = new Design(c, *played);
+            return design;
+        });
         if (devices) {
             display->configure();
             const WindowHandle hwnd = window->setup();
@@ -167,29 +193,14 @@ protected:
             std::remove("error.log");
             presentedBoxes.clear();
         }
-        design->initialize(clock);
-        if (devices) {
-            viewing->initialize(clock);
-            hud->initialize(clock);
-            audio->initialize(clock);
-        }
+        parts.initialize(clock);
         publish();
     }
 
     void TearDown() override {
-        design->Delete();
-        hud->Delete();
-        if (audio)
-            audio->Delete();
-        lighting->Delete();
-        viewing->Delete();
-        scene->Delete();
-        if (devices) {
-            if (card)
-                card->Delete();
-            display->Delete();
+        parts.Delete();
+        if (window)
             window->Delete();
-        }
         context->Delete();
         EXPECT_EQ("", errorLog());
         if (devices) {
@@ -240,12 +251,7 @@ protected:
     void reconfigure(unsigned t) {
         if (devices)
             audio->suspend();
-        design->reset(t);
-        viewing->reset(t);
-        if (devices) {
-            hud->reset(t);
-            audio->reset(t);
-        }
+        parts.reset(t);
     }
 
     // What the engine does when the focus goes and comes back at t.
@@ -253,14 +259,8 @@ protected:
         if (devices) {
             audio->suspend();
             lighting->suspend();
-            lighting->restore(t);
         }
-        viewing->restore(t);
-        if (devices)
-            hud->restore(t);
-        design->restore(t);
-        if (devices)
-            audio->restore(t);
+        parts.restore(t);
     }
 
     // Draws the frame as the engine does (the heads-up display when asked) and reads it back.
@@ -333,14 +333,14 @@ protected:
     void solveRiddles() {
         standAt(RIDDLE_SPOT);
         press(EXAMINE);
-        press(ANSWER_2, 20);
-        press(ANSWER_1, 20);
-        press(ANSWER_3, 20);
+        for (const RoomDescription& room : played->rooms)
+            for (const Riddle& riddle : room.riddles)
+                press(ANSWER_1 + riddle.answer - 1, 20);
         press(EXAMINE);
         ASSERT_FALSE(context->cameraLocked());
     }
 
-    std::wstring textureFile(Picture picture) const {
+    std::wstring textureFile(const std::wstring& picture) const {
         return probe().getTexture(picture) ? probe().getTexture(picture)->file() : L"";
     }
 };

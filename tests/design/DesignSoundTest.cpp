@@ -136,7 +136,7 @@ TEST_F(DesignHeardTest, AReconfigurationAfterAnEscapeBringsTheSoundsOfPlayBack) 
     reconfigure(clock += 1000);
     const Vector h = heading();
     const Vector right{h.z, 0, -h.x};
-    const Vector speaker = level::RIGHT_SPEAKER.vector();
+    const Vector speaker = level::LEVEL.rightSpeaker.vector();
     standAt({speaker.x - 20 * right.x, speaker.y, speaker.z - 20 * right.z});
     live(200);
     const double playing = now();

@@ -29,7 +29,7 @@ TEST_F(DesignTest, InitializeFillsTheCoordinatorsInOrder) {
                                probe().getAlarmLight(),       probe().getRedLight(),
                                probe().getFlashlight()};
     for (int i = 0; i < 7; ++i)
-        EXPECT_EQ(lights[i], lighting->lightAt(i)) << "light slot " << i;
+        EXPECT_EQ(lights[i], lightAt(lighting, i)) << "light slot " << i;
     EXPECT_VECTOR_NEAR(Vector(205, 95, 69), lights[0]->position(), 1e-4);
     EXPECT_VECTOR_NEAR(Vector(241, 95, 1011), lights[1]->position(), 1e-4);
     EXPECT_VECTOR_NEAR(Vector(1185, 95, 1887), lights[2]->position(), 1e-4);
@@ -245,10 +245,10 @@ TEST_F(DesignTest, ThePyramidRoomSwapsThePicturesAndBack) {
     EXPECT_FALSE(probe().zombiePictures());
     EXPECT_EQ(2, probe().getRoom());
     const std::wstring pyramid = L"resources\\textures\\pyramid.bmp";
-    EXPECT_EQ(pyramid, textureFile(PYRAMID_1));
-    EXPECT_EQ(probe().getTexture(PYRAMID_1),
+    EXPECT_EQ(pyramid, textureFile(L"pyramid.bmp"));
+    EXPECT_EQ(probe().getTexture(L"pyramid.bmp"),
               static_cast<Object*>(probe().getDisc(0))->getTexture());
-    EXPECT_EQ(probe().getTexture(SOLUTION_2),
+    EXPECT_EQ(probe().getTexture(L"solution2.bmp"),
               static_cast<Object*>(probe().getSolvedPlate())->getTexture());
     EXPECT_VECTOR_NEAR(ahead(position(), heading(), 7), probe().getPyramidRoomLight()->position(),
                        1e-3);
@@ -258,7 +258,8 @@ TEST_F(DesignTest, ThePyramidRoomSwapsThePicturesAndBack) {
     standAt(ZOMBIE_SPOT);
     press(EXAMINE);
     EXPECT_TRUE(probe().zombiePictures());
-    EXPECT_EQ(probe().getTexture(ZOMBIE_3), static_cast<Object*>(probe().getDisc(2))->getTexture());
+    EXPECT_EQ(probe().getTexture(L"zombie_3.bmp"),
+              static_cast<Object*>(probe().getDisc(2))->getTexture());
 }
 
 TEST_F(DesignTest, RiddlesTakeOnlyTheirAnswer) {
@@ -268,7 +269,7 @@ TEST_F(DesignTest, RiddlesTakeOnlyTheirAnswer) {
     press(EXAMINE);
     EXPECT_TRUE(context->cameraLocked());
     EXPECT_EQ(1, probe().getCurrentRiddle());
-    EXPECT_EQ(RIDDLE_1, probe().getRiddlePicture());
+    EXPECT_EQ(L"riddle1.bmp", probe().getRiddlePicture());
     EXPECT_VECTOR_NEAR(ahead(p, h, 47), probe().getBoard()->position(), 1e-3);
     EXPECT_VECTOR_NEAR(ahead(p, h, 40), probe().getRiddlePlate()->position(), 1e-3);
     // The room light comes to 40 units behind the player.
@@ -283,7 +284,7 @@ TEST_F(DesignTest, RiddlesTakeOnlyTheirAnswer) {
     press(ANSWER_2, 20);
     EXPECT_TRUE(probe().isRiddleSolved(1));
     EXPECT_EQ(2, probe().getCurrentRiddle());
-    EXPECT_EQ(RIDDLE_2, probe().getRiddlePicture());
+    EXPECT_EQ(L"riddle2.bmp", probe().getRiddlePicture());
     EXPECT_TRUE(probe().isPanelShown());
     EXPECT_TRUE(context->cameraLocked());
     EXPECT_VECTOR_NEAR(ahead(p, h, 40), probe().getRiddlePlate()->position(), 1e-3);
@@ -292,13 +293,13 @@ TEST_F(DesignTest, RiddlesTakeOnlyTheirAnswer) {
     EXPECT_EQ(2, probe().getCurrentRiddle());
     press(ANSWER_1, 20);
     EXPECT_EQ(3, probe().getCurrentRiddle());
-    EXPECT_EQ(RIDDLE_3, probe().getRiddlePicture());
+    EXPECT_EQ(L"riddle3.bmp", probe().getRiddlePicture());
     EXPECT_FALSE(probe().isSolved(RIDDLE_ROOM));
     press(ANSWER_3, 20);
     EXPECT_EQ(4, probe().getCurrentRiddle());
-    EXPECT_EQ(RIDDLE_U, probe().getRiddlePicture());
-    EXPECT_EQ(L"resources\\textures\\riddleu.bmp", textureFile(RIDDLE_U));
-    EXPECT_EQ(probe().getTexture(RIDDLE_U),
+    EXPECT_EQ(L"riddleu.bmp", probe().getRiddlePicture());
+    EXPECT_EQ(L"resources\\textures\\riddleu.bmp", textureFile(L"riddleu.bmp"));
+    EXPECT_EQ(probe().getTexture(L"riddleu.bmp"),
               static_cast<Object*>(probe().getRiddlePlate())->getTexture());
     EXPECT_TRUE(probe().isSolved(RIDDLE_ROOM));
 
@@ -802,6 +803,23 @@ TEST_F(DesignTest, TheExitDoesNotOpenOnceTheTimeIsUp) {
     EXPECT_EQ(GAME_OVER, probe().getBoardPicture());
     EXPECT_FALSE(probe().isDaysLater());
     EXPECT_FALSE(probe().isNewsSoundOn());
+}
+
+// A level's lamps: each a row, lit where the level puts it, after the game's own lights.
+constexpr Lamp LAMPS[] = {{{300, 95, 200}, 0.2f, 0.4f, 1, 120}};
+constexpr LevelDescription LIT_LEVEL = shippedLevelWith(level::ROOMS, LAMPS);
+
+class LampTest : public DesignTest {
+protected:
+    LampTest() { played = &LIT_LEVEL; }
+};
+
+TEST_F(LampTest, ALampOfTheLevelShinesWhereItStands) {
+    ASSERT_EQ(8, lighting->lightCount());
+    iLight* const lamp = lightAt(lighting, 7);
+    EXPECT_EQ(POINT_LIGHT, lamp->type());
+    EXPECT_FLOAT_EQ(120, lamp->range());
+    EXPECT_VECTOR_NEAR(Vector(300, 95, 200), lamp->position(), 1e-4);
 }
 
 } // namespace

@@ -72,7 +72,6 @@ public:
     void refreshText() override {}
     bool remove(iCamera*) override { return false; }
     int cameraCount() const override { return 0; }
-    iCamera* cameraAt(int) const override { return nullptr; }
     void Delete() override {
         note("viewing.Delete");
         delete this;
@@ -87,7 +86,6 @@ public:
     bool add(iLight*) override { return false; }
     bool remove(iLight*) override { return false; }
     int lightCount() const override { return 0; }
-    iLight* lightAt(int) const override { return nullptr; }
     void Delete() override {
         note("lighting.Delete");
         delete this;

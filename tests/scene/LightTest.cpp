@@ -4,6 +4,7 @@
 #include "core/Context.h"
 #include "core/Frame.h"
 #include "scene/Lighting.h"
+#include "scene/LightingProbe.h"
 #include "tests/scene/ErrorLog.h"
 
 #include <gtest/gtest.h>
@@ -75,7 +76,7 @@ TEST_F(LightTest, KindsCarryTheirArguments) {
     d->rotateX(PI / 2);
     expectVector(d->direction(), 0, -1, 0);
     for (int i = 0; i < 3; ++i)
-        EXPECT_NE(lighting->lightAt(i), nullptr);
+        EXPECT_NE(lightAt(lighting, i), nullptr);
 }
 
 TEST_F(LightTest, ParentCarriesTheLightAndTheCloneKeepsItsWorldPlace) {
@@ -87,7 +88,7 @@ TEST_F(LightTest, ParentCarriesTheLightAndTheCloneKeepsItsWorldPlace) {
     expectVector(light->position(), 0, 10, 100);
 
     iLight* const copy = Clone(light);
-    EXPECT_EQ(lighting->lightAt(1), copy);
+    EXPECT_EQ(lightAt(lighting, 1), copy);
     expectVector(copy->position(), 0, 10, 100);
     object.translate(50, 0, 0); // the copy is detached: it stays
     expectVector(light->position(), 50, 10, 100);
@@ -126,11 +127,11 @@ TEST_F(LightTest, NinthLightIsRefusedAndLeftToItsOwner) {
     iLight* const refusedCopy = ninth->clone();
     EXPECT_EQ(errorlog::count("Light::03 Couldn't add the light to the Lighting Coordinator"), 1);
     for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(lighting->lightAt(i), lights[i]);
+        EXPECT_EQ(lightAt(lighting, i), lights[i]);
 
     lights[3]->Delete();
     EXPECT_EQ(lighting->lightCount(), 8);
-    EXPECT_EQ(lighting->lightAt(3), nullptr);
+    EXPECT_EQ(lightAt(lighting, 3), nullptr);
     lights[7]->Delete();
     EXPECT_EQ(lighting->lightCount(), 7);
     ninth->Delete(); // not registered: nothing changes

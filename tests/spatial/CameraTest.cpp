@@ -6,6 +6,7 @@
 #include "hud/HUD.h"
 #include "hud/Text.h"
 #include "spatial/Viewing.h"
+#include "spatial/ViewingProbe.h"
 #include "tests/scene/ErrorLog.h"
 
 #include <gtest/gtest.h>
@@ -286,13 +287,13 @@ TEST_F(CameraTest, NinthCameraIsRefusedAndAnEmptyFirstSlotUpdatesNothing) {
     EXPECT_EQ(errorlog::count("Camera::01 Couldn't add the camera to the Viewing Coordinator"), 1);
     EXPECT_EQ(viewing->cameraCount(), 8);
     for (int i = 0; i < 8; ++i)
-        EXPECT_NE(viewing->cameraAt(i), ninth);
+        EXPECT_NE(cameraAt(viewing, i), ninth);
 
     // Slot 0 emptied: the other cameras stay where they are and nothing is updated.
     camera->Delete();
     camera = nullptr;
     EXPECT_EQ(viewing->cameraCount(), 8);
-    EXPECT_EQ(viewing->cameraAt(0), nullptr);
+    EXPECT_EQ(cameraAt(viewing, 0), nullptr);
     hold({0});
     viewing->update(0);
     viewing->update(20);
@@ -300,7 +301,7 @@ TEST_F(CameraTest, NinthCameraIsRefusedAndAnEmptyFirstSlotUpdatesNothing) {
 
     // The next camera fills the hole and becomes the current one.
     iCamera* const filler = CreateCamera(context);
-    EXPECT_EQ(viewing->cameraAt(0), filler);
+    EXPECT_EQ(cameraAt(viewing, 0), filler);
     viewing->update(40);
     expectVector(filler->position(), 0, 0, 5);
 

@@ -1,6 +1,9 @@
 #include "Level.h"
 
 #include "Canvas.h"
+#include "Pictures.h"
+
+#include "design/Level.h"
 
 #include <algorithm>
 #include <array>
@@ -78,16 +81,6 @@ const std::array<MaterialInfo, MATERIALS> materialInfo = {{
 // Marks stand this far above the floor: clear of it for the depth buffer at any distance the
 // player sees them, too thin to notice from eye height.
 constexpr double markHeight = 0.3;
-
-// The places where the player examines a room's picture (x from, x to, z from, z to).
-struct Spot {
-    double x0, x1, z0, z1;
-};
-constexpr std::array<Spot, 3> examineSpots = {{
-    {137, 175, 48, 75},       // zombie room
-    {158, 229, 950, 1008},    // riddle room
-    {1119, 1176, 1854, 1877}, // pyramid room
-}};
 
 struct Vertex {
     V3 p, n;
@@ -384,7 +377,10 @@ Mesh buildMesh() {
     sign(mesh, SIGN_EXIT_LEFT, 1090, 1200, facingNorth, 118);
 
     // Each examine spot is marked on the floor, the whole marking bitmap stretched over it.
-    for (const Spot& spot : examineSpots) {
+    for (const RoomDescription& room : level::LEVEL.rooms) {
+        if (room.kind == RoomKind::EXIT)
+            continue;
+        const Zone& spot = room.zone;
         std::vector<Vertex> mark = {{{spot.x0, markHeight, spot.z0}, {}, 0, 1},
                                     {{spot.x0, markHeight, spot.z1}, {}, 0, 0},
                                     {{spot.x1, markHeight, spot.z1}, {}, 1, 0},
@@ -647,7 +643,7 @@ Canvas signs() {
 
 bool writeLevel(const std::string& dir) {
     const Mesh mesh = buildMesh();
-    bool ok = writeX(dir + "/ostrum_levelv8.X", mesh);
+    bool ok = writeX(dir + "/" + narrow(level::LEVEL.mesh), mesh);
     const std::array<Canvas, MATERIALS> bitmaps = {concrete(),     floorTiles(), ceilingPanels(),
                                                    door(),         hazard(),     equipmentPanel(),
                                                    displayPanel(), signs(),      examineMark()};

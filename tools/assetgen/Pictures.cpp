@@ -249,28 +249,29 @@ void questionMark(Canvas& c, float cx, float cy, Rgb colour, Rgb screen) {
     c.circle(cx, cy + 120, 14, colour);
 }
 
-Canvas riddle(int number, const std::vector<std::string>& question,
-              const std::vector<std::string>& answers) {
+Canvas riddle(int number, int count, const Riddle& row) {
     Canvas c(size, size);
     monitorFrame(c, rgb(14, 38, 44));
     const Rgb title = rgb(250, 200, 80), text = rgb(236, 240, 230), answer = rgb(130, 240, 160);
     questionMark(c, 110, 70, rgb(40, 90, 100), rgb(14, 38, 44));
     c.textShadowed((plateCornerX + size - 16) / 2, 40, "RIDDLE " + std::to_string(number), 5,
                    title);
-    c.textShadowed((plateCornerX + size - 16) / 2, 92, "OF 3", 5, title);
+    c.textShadowed((plateCornerX + size - 16) / 2, 92, "OF " + std::to_string(count), 5, title);
     c.rect(plateCornerX, 150, size - 40, 153, title);
     float y = plateCornerY;
-    for (const std::string& q : question) {
+    for (const char* const q : row.question) {
+        if (!q)
+            break;
         c.textShadowed(centre, y, q, 3.2f, text);
         y += 31;
     }
     // The answers in two columns, 1 and 2 above 3 and 4.
     y = std::max(y + 10, 360.0f);
-    for (size_t i = 0; i < answers.size(); ++i) {
-        const float x = i % 2 == 0 ? 36 : 266, row = y + 40.0f * static_cast<float>(i / 2);
-        c.rect(x, row - 4, x + 30, row + 26, answer);
-        c.text(x + 6, row + 1, std::to_string(i + 1), 3, rgb(14, 38, 44));
-        c.text(x + 38, row + 1, answers[i], 3, answer);
+    for (size_t i = 0; i < std::size(row.choices); ++i) {
+        const float x = i % 2 == 0 ? 36 : 266, top = y + 40.0f * static_cast<float>(i / 2);
+        c.rect(x, top - 4, x + 30, top + 26, answer);
+        c.text(x + 6, top + 1, std::to_string(i + 1), 3, rgb(14, 38, 44));
+        c.text(x + 38, top + 1, row.choices[i], 3, answer);
     }
     c.textShadowed(centre, 462, "PRESS 1, 2, 3 OR 4", 3, title);
     return c;
@@ -418,42 +419,40 @@ Canvas hudPanel() {
 
 } // namespace
 
-bool writePictures(const std::string& dir) {
+std::string narrow(const std::wstring& name) {
+    return std::string(name.begin(), name.end());
+}
+
+bool writePictures(const std::string& dir, const LevelDescription& level) {
     bool ok = true;
-    auto save = [&](const Canvas& c, const char* name, bool mirror = mirrorPanels) {
-        ok = c.writeBmp(dir + "/" + name, mirror) && ok;
+    auto save = [&](const Canvas& c, const std::wstring& name, bool mirror = mirrorPanels) {
+        ok = c.writeBmp(dir + "/" + narrow(name), mirror) && ok;
     };
     // The discs show their whole bitmap on their face: the outer disc (radius 17) the whole
     // picture, the middle one (radius 10) the part inside 10/17 of it, the inner one (radius 5)
-    // the part inside 5/17.
-    const float middle = 17.0f / 10.0f, inner = 17.0f / 5.0f;
+    // the part inside 5/17. The level's disc puzzles take the drawings in turn.
+    const float zooms[3] = {1, 17.0f / 10.0f, 17.0f / 5.0f};
     const Rgb none = rgb(0, 0, 0);
-    const Canvas zombie = render(drawZombie, 1, none);
-    save(zombie, "zombie_1.bmp");
-    save(render(drawZombie, middle, none), "zombie_2.bmp");
-    save(render(drawZombie, inner, none), "zombie_3.bmp");
-    save(zombie, "solved_1.bmp");
-    const Canvas pyramid = render(drawPyramid, 1, none);
-    save(pyramid, "pyramid.bmp");
-    save(render(drawPyramid, middle, none), "pyramid_2.bmp");
-    save(render(drawPyramid, inner, none), "pyramid_3.bmp");
-    save(pyramid, "solution2.bmp");
-
-    save(riddle(1, {"WHAT HAS KEYS", "BUT CANNOT OPEN", "A SINGLE LOCK?"},
-                {"A JAILER", "A PIANO", "A MAP", "A SAFE"}),
-         "riddle1.bmp");
-    save(riddle(2, {"THE MORE YOU TAKE,", "THE MORE YOU LEAVE", "BEHIND. WHAT ARE", "THEY?"},
-                {"FOOTSTEPS", "SAMPLES", "NOTES", "BREATHS"}),
-         "riddle2.bmp");
-    save(riddle(3, {"WHAT HAS HANDS AND", "A FACE, BUT CANNOT", "HOLD ANYTHING?"},
-                {"A ZOMBIE", "A MIRROR", "A CLOCK", "A GLOVE"}),
-         "riddle3.bmp");
-    save(riddlesSolved(), "riddleu.bmp");
-    save(gameOver(), "gameover.bmp");
-    save(escaped(), "end.bmp");
-    save(daysLater(), "days_later.bmp");
-    save(boardBackground(), "black-background.bmp");
-    save(hudPanel(), "hudBackground.bmp", false);
+    const Drawing drawings[] = {drawZombie, drawPyramid};
+    size_t puzzles = 0;
+    for (const RoomDescription& room : level.rooms) {
+        if (room.kind == RoomKind::DISC_PUZZLE) {
+            const Drawing& draw = drawings[puzzles++ % std::size(drawings)];
+            for (int d = 0; d < 3; ++d)
+                save(render(draw, zooms[d], none), room.discs[d]);
+            save(render(draw, 1, none), room.solved);
+        } else if (room.kind == RoomKind::RIDDLE_WALL) {
+            const int count = static_cast<int>(room.riddles.size());
+            for (int k = 0; k < count; ++k)
+                save(riddle(k + 1, count, room.riddles[k]), riddlePlateFile(k + 1));
+            save(riddlesSolved(), room.solved);
+        }
+    }
+    save(gameOver(), L"gameover.bmp");
+    save(escaped(), L"end.bmp");
+    save(daysLater(), L"days_later.bmp");
+    save(boardBackground(), L"black-background.bmp");
+    save(hudPanel(), L"hudBackground.bmp", false);
     return ok;
 }
 

@@ -1,6 +1,8 @@
 #include "Sounds.h"
 
 #include "Canvas.h"
+#include "Pictures.h"
+#include "core/SoundFiles.h"
 #include "design/Broadcast.h"
 
 #include <algorithm>
@@ -430,11 +432,12 @@ bool writeSounds(const std::string& dir, const SpeechTools& tools) {
     Samples news;
     if (!broadcastSound(tools, news))
         return false;
-    bool ok = writeWav(dir + "/background.wav", background());
-    ok = writeWav(dir + "/tolmer__rip_tear_FLESH_.wav", tearing()) && ok;
-    ok = writeWav(dir + "/mallowby__Zombieme.wav", moans()) && ok;
-    ok = writeWav(dir + "/gameover.wav", gameOver()) && ok;
-    ok = writeWav(dir + "/Brisken_zombie_news_slower.wav", news) && ok;
+    const auto file = [&](const wchar_t* name) { return dir + "/" + narrow(name); };
+    bool ok = writeWav(file(sounds::BACKGROUND), background());
+    ok = writeWav(file(sounds::TEARING), tearing()) && ok;
+    ok = writeWav(file(sounds::MOANS), moans()) && ok;
+    ok = writeWav(file(sounds::GAME_OVER), gameOver()) && ok;
+    ok = writeWav(file(sounds::BROADCAST), news) && ok;
     if (!ok)
         std::fprintf(stderr, "assetgen: cannot write the wave files into %s\n", dir.c_str());
     return ok;

@@ -235,14 +235,12 @@ int main(int argc, char** argv) {
     iContext* const context = CreateContext();
     context->set(Windowed, 1);
     iWindow* const window = CreateAppWindow(nullptr, SHOW_NORMAL, context);
-    iDisplay* const display = CreateDisplay(context);
-    iSoundCard* const card = CreateSoundCard(context);
-    iScene* const scene = CreateScene(context);
-    iViewing* const viewing = CreateViewing(context);
-    iLighting* const lighting = CreateLighting(context);
-    iAudio* const audio = CreateAudio(context);
-    iHUD* const hud = CreateHUD(context);
-    iDesign* const design = CreateDesign(context);
+    GameParts parts = GameParts::make(context, true);
+    iDisplay* const display = parts.display;
+    iSoundCard* const card = parts.soundCard;
+    iDesign* const design = parts.design;
+    iLighting* const lighting = parts.lighting;
+    iViewing* const viewing = parts.viewing;
 
     display->configure();
     const WindowHandle hwnd = window->setup();
@@ -251,13 +249,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     unsigned t = now();
-    design->initialize(t);
-    viewing->initialize(t);
-    hud->initialize(t);
-    audio->initialize(t);
+    parts.initialize(t);
     window->activate();
 
-    const FrameParts parts{design, viewing, audio, lighting, hud, display, scene, card};
     const int forwardKey = context->binding(0);
     // One game frame in the engine's order. The camera path: a slow steady turn, walking ahead
     // for two seconds in every eight, so the view sweeps the start room and beyond. Off the
@@ -473,7 +467,7 @@ int main(int argc, char** argv) {
     standAt(riddleSpot);
     turnTo(facePictures);
     press(EXAMINE);
-    scenariosReached &= probe.isPanelShown() && probe.getRiddlePicture() != NO_PICTURE;
+    scenariosReached &= probe.isPanelShown() && !probe.getRiddlePicture().empty();
     const Measured riddle = measure("riddle");
     press(ANSWER_2);
     press(ANSWER_1);
@@ -592,14 +586,7 @@ int main(int argc, char** argv) {
     getrusage(RUSAGE_SELF, &usage);
     const int width = device->bufferWidth(), height = device->bufferHeight();
 
-    design->Delete();
-    hud->Delete();
-    audio->Delete();
-    lighting->Delete();
-    viewing->Delete();
-    scene->Delete();
-    card->Delete();
-    display->Delete();
+    parts.Delete();
     window->Delete();
     context->Delete();
 
