@@ -317,7 +317,9 @@ void main() { colour = texture(picture, uv); })";
         glGetIntegerv(GL_SAMPLER_BINDING, &oldSampler);
         const GLboolean depth = glIsEnabled(GL_DEPTH_TEST), blend = glIsEnabled(GL_BLEND),
                         cull = glIsEnabled(GL_CULL_FACE);
-        device->clear(0xFF000000u, 1.0f);
+        // Cleared here rather than by the device, which would clear at the end of its scene.
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_BLEND);
         glDisable(GL_CULL_FACE);
@@ -486,6 +488,7 @@ int main(int argc, char** argv) {
     // is a fifth of --reference frames; the least textured frame (MinimalFrame) follows each.
     const int fillBlock = std::max(1, reference / 5);
     std::vector<std::vector<double>> fillBlocks, minimalBlocks;
+    std::vector<double> fillCpu; // CPU time a fill frame, every thread, each block
     MinimalFrame minimal;
     if (!minimal.ready())
         std::fprintf(stderr, "bench: the minimal frame's program did not build\n");
@@ -499,12 +502,14 @@ int main(int argc, char** argv) {
         std::vector<double> block, least;
         block.reserve(static_cast<size_t>(fillBlock));
         least.reserve(static_cast<size_t>(fillBlock));
+        const double cpuStart = processCpu();
         for (int i = 0; i < fillBlock; ++i) {
             const Clock::time_point a = Clock::now();
             fillFrame();
             device->present();
             block.push_back(ms(Clock::now() - a));
         }
+        fillCpu.push_back((processCpu() - cpuStart) / fillBlock);
         for (int i = 0; i < fillBlock && minimal.ready(); ++i) {
             const Clock::time_point a = Clock::now();
             minimal.draw(device);
@@ -564,6 +569,7 @@ int main(int argc, char** argv) {
     const double mainCxxPerFrame = static_cast<double>(mainCxxAllocations - mx0) / n;
     const size_t walkAfter = measureFill();
     const double walkFill = neighbours(walkBefore, walkAfter);
+    const double walkFillCpu = (fillCpu[walkBefore] + fillCpu[walkAfter]) / 2;
 
     // The scenarios past the walk, brought up as a player brings them up: standing in the
     // room's zone and pressing the examine key, answering, turning the discs, walking out.
@@ -593,11 +599,13 @@ int main(int argc, char** argv) {
     struct Measured {
         std::vector<double> times, redrawn;
         unsigned reused = 0;
-        double fill = 0, redrawnFill = 0; // the neighbouring fill blocks' median
+        double fill = 0, redrawnFill = 0;            // the neighbouring fill blocks' median
+        double cpu = 0, redrawnCpu = 0, fillCpu = 0; // CPU time a frame, every thread
     };
     // Standing still, frame by frame; the middle frame saved as DIR/<name><suffix>.png.
     auto standStill = [&](const char* name, const char* suffix, std::vector<double>& times) {
         times.reserve(static_cast<size_t>(scenarioFrames));
+        const double cpuStart = processCpu();
         for (int i = 0; i < scenarioFrames; ++i) {
             if (shots && i == scenarioFrames / 2) {
                 char path[512];
@@ -608,6 +616,7 @@ int main(int argc, char** argv) {
             gameFrame(t += 5);
             times.push_back(ms(Clock::now() - a));
         }
+        return (processCpu() - cpuStart) / std::max(1, scenarioFrames);
     };
     auto measure = [&](const char* name) {
         for (int i = 0; i < 40; ++i) // the new view's first frames make its programs
@@ -615,13 +624,14 @@ int main(int argc, char** argv) {
         Measured m;
         const size_t first = measureFill();
         const unsigned reusedBefore = device->scenesReused();
-        standStill(name, "", m.times);
+        m.cpu = standStill(name, "", m.times);
         m.reused = device->scenesReused() - reusedBefore;
         const size_t between = measureFill();
         device->setSceneReuse(false);
-        standStill(name, "-redrawn", m.redrawn);
+        m.redrawnCpu = standStill(name, "-redrawn", m.redrawn);
         device->setSceneReuse(true);
         const size_t last = measureFill();
+        m.fillCpu = (fillCpu[first] + fillCpu[between] + fillCpu[last]) / 3;
         m.fill = neighbours(first, between);
         m.redrawnFill = neighbours(between, last);
         return m;
@@ -807,28 +817,31 @@ int main(int argc, char** argv) {
         const char* name;
         Stats s, redrawn;
         unsigned reused;
-        double fill, redrawnFill;
-    } scenarios[] = {{"walk", g, g, walkReused, walkFill, walkFill},
-                     {"puzzle", stats(puzzle.times), stats(puzzle.redrawn), puzzle.reused,
-                      puzzle.fill, puzzle.redrawnFill},
-                     {"riddle", stats(riddle.times), stats(riddle.redrawn), riddle.reused,
-                      riddle.fill, riddle.redrawnFill},
-                     {"ending", stats(ending.times), stats(ending.redrawn), ending.reused,
-                      ending.fill, ending.redrawnFill}};
+        double fill, redrawnFill, cpu, redrawnCpu, fillCpu;
+    } scenarios[] = {
+        {"walk", g, g, walkReused, walkFill, walkFill, cpuPerFrame, cpuPerFrame, walkFillCpu},
+        {"puzzle", stats(puzzle.times), stats(puzzle.redrawn), puzzle.reused, puzzle.fill,
+         puzzle.redrawnFill, puzzle.cpu, puzzle.redrawnCpu, puzzle.fillCpu},
+        {"riddle", stats(riddle.times), stats(riddle.redrawn), riddle.reused, riddle.fill,
+         riddle.redrawnFill, riddle.cpu, riddle.redrawnCpu, riddle.fillCpu},
+        {"ending", stats(ending.times), stats(ending.redrawn), ending.reused, ending.fill,
+         ending.redrawnFill, ending.cpu, ending.redrawnCpu, ending.fillCpu}};
     auto ratio = [](double v, double to) { return to > 0 ? v / to : 0; };
     std::string scenarioJson;
     for (const auto& sc : scenarios) {
-        char part[640];
+        char part[800];
         std::snprintf(
             part, sizeof part,
             "%s\"%s\":{\"median_ms\":%.3f,\"p95_ms\":%.3f,\"median_fill_ratio\":%.3f,"
-            "\"p95_fill_ratio\":%.3f,\"fill_neighbours_median_ms\":%.3f,\"frames_reused\":%u,"
-            "\"redrawn\":{\"median_ms\":%.3f,\"p95_ms\":%.3f,\"median_fill_ratio\":%.3f,"
-            "\"p95_fill_ratio\":%.3f,\"fill_neighbours_median_ms\":%.3f}}",
+            "\"p95_fill_ratio\":%.3f,\"fill_neighbours_median_ms\":%.3f,\"cpu_ms\":%.3f,"
+            "\"cpu_fill_ratio\":%.3f,\"frames_reused\":%u,\"redrawn\":{\"median_ms\":%.3f,"
+            "\"p95_ms\":%.3f,\"median_fill_ratio\":%.3f,\"p95_fill_ratio\":%.3f,"
+            "\"fill_neighbours_median_ms\":%.3f,\"cpu_ms\":%.3f,\"cpu_fill_ratio\":%.3f}}",
             scenarioJson.empty() ? "" : ",", sc.name, sc.s.median, sc.s.p95,
-            ratio(sc.s.median, sc.fill), ratio(sc.s.p95, sc.fill), sc.fill, sc.reused,
-            sc.redrawn.median, sc.redrawn.p95, ratio(sc.redrawn.median, sc.redrawnFill),
-            ratio(sc.redrawn.p95, sc.redrawnFill), sc.redrawnFill);
+            ratio(sc.s.median, sc.fill), ratio(sc.s.p95, sc.fill), sc.fill, sc.cpu,
+            ratio(sc.cpu, sc.fillCpu), sc.reused, sc.redrawn.median, sc.redrawn.p95,
+            ratio(sc.redrawn.median, sc.redrawnFill), ratio(sc.redrawn.p95, sc.redrawnFill),
+            sc.redrawnFill, sc.redrawnCpu, ratio(sc.redrawnCpu, sc.fillCpu));
         scenarioJson += part;
     }
     char load[64] = "";
@@ -856,16 +869,17 @@ int main(int argc, char** argv) {
         "\"cxx_all\":%.3f,\"c_all\":%.3f,\"bare_main\":%.3f,\"bound_main\":%.3f},\"first_frame_ms_"
         "from_process_start\":%.1f,"
         "\"peak_rss_kib\":%ld,\"fill_median_ms\":%.3f,\"fill_p95_ms\":%.3f,"
-        "\"fill_minimal_median_ms\":%.3f,\"fill_shown\":%s,"
+        "\"fill_minimal_median_ms\":%.3f,\"fill_cpu_ms\":%.3f,\"fill_shown\":%s,"
         "\"fill_block_medians_ms\":[%s],\"scenario_frames\":%d,\"scenarios_reached\":%s,"
         "\"load_1min\":%s,\"scenarios\":{%s}}",
         width, height, frames, g.median, g.p95, g.mean, cpuPerFrame, b.median, b.p95, z.median,
         z.p95, b.median > 0 ? g.median / b.median : 0, b.p95 > 0 ? g.p95 / b.p95 : 0,
         g.median > 0 ? 1000.0 / g.median : 0, lightCount, boundLit ? "true" : "false",
         mainCxxPerFrame, mainCPerFrame, cxxPerFrame, cPerFrame, bareAllocations, boundAllocations,
-        firstFrame, usage.ru_maxrss, f.median, f.p95, fm.median, fillShown ? "true" : "false",
-        blockText.c_str(), scenarioFrames, scenariosReached ? "true" : "false",
-        loadText.empty() ? "null" : loadText.c_str(), scenarioJson.c_str());
+        firstFrame, usage.ru_maxrss, f.median, f.p95, fm.median, median(fillCpu),
+        fillShown ? "true" : "false", blockText.c_str(), scenarioFrames,
+        scenariosReached ? "true" : "false", loadText.empty() ? "null" : loadText.c_str(),
+        scenarioJson.c_str());
     std::printf("%s\n", line);
     if (json) {
         if (FILE* f = std::fopen(json, "w")) {
