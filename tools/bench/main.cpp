@@ -15,6 +15,7 @@
 #include "engine/Window.h"
 #include "graphics/Display.h"
 #include "graphics/FrameCapture.h"
+#include "graphics/GLCompile.h"
 #include "graphics/Graphic.h"
 #include "graphics/Platform.h"
 #include "hud/HUD.h"
@@ -24,8 +25,6 @@
 #include "scene/Scene.h"
 #include "spatial/Camera.h"
 #include "spatial/Viewing.h"
-
-#include <epoxy/gl.h>
 
 #include <algorithm>
 #include <atomic>
@@ -263,26 +262,7 @@ in vec2 uv;
 uniform sampler2D picture;
 out vec4 colour;
 void main() { colour = texture(picture, uv); })";
-        auto compile = [](GLenum type, const char* source) {
-            const GLuint shader = glCreateShader(type);
-            glShaderSource(shader, 1, &source, nullptr);
-            glCompileShader(shader);
-            return shader;
-        };
-        const GLuint vs = compile(GL_VERTEX_SHADER, vertexSource);
-        const GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentSource);
-        program = glCreateProgram();
-        glAttachShader(program, vs);
-        glAttachShader(program, fs);
-        glLinkProgram(program);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        GLint linked = 0;
-        glGetProgramiv(program, GL_LINK_STATUS, &linked);
-        if (!linked) {
-            glDeleteProgram(program);
-            program = 0;
-        }
+        program = compileProgram(vertexSource, fragmentSource);
         GLint oldTexture = 0;
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &oldTexture);
         std::vector<unsigned char> texels(256 * 256 * 4);
