@@ -256,9 +256,20 @@ void GLDevice::replayScene() {
             continue;
         }
         glDepthFunc(GL_LESS);
-        for (size_t k = end; k-- > i;)
+        holdOccluders = true;
+        runDrawn.assign(end - i, 0);
+        for (size_t k = end; k-- > i;) {
             run(sceneDraws[k]);
+            runDrawn[k - i] = !streamCommands.empty();
+        }
+        holdOccluders = false;
         glDepthFunc(GL_LEQUAL);
+        // The level behind them is left out by the first few boxes in the game's order, as
+        // before: hidden boxes drawn first must not take the places of the board.
+        for (size_t k = i; k < end; ++k)
+            if (runDrawn[k - i])
+                markOccluder(sceneDraws[k].stream, sceneDraws[k].type, sceneDraws[k].start,
+                             sceneDraws[k].count, false, sceneDraws[k].world);
         i = end;
     }
     apply(now);

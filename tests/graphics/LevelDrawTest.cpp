@@ -519,4 +519,55 @@ TEST_F(LevelDrawTest, OpaqueObjectsLookAsDrawnAndTheFrontOnesAreShadedFirst) {
         b->Delete();
 }
 
+// Drawn backwards, the opaque objects still leave the level behind the board out: the first
+// boxes of the game's order hide it, not four small ones drawn after the board.
+TEST_F(LevelDrawTest, TheBoardStillHidesTheLevelWhenSmallerBoxesFollowIt) {
+    device->setAmbient(0xFF909090u);
+    device->setTransform(TRANSFORM_PROJECTION, projection());
+    device->setTransform(TRANSFORM_VIEW, lookFrom({0, 0, 0}, {0, 0, 1}));
+    std::vector<std::vector<float>> shapes = {boxVertices({-65, -65, 100}, {65, 65, 101})};
+    for (const float x : {-100.0f, -50.0f, 40.0f, 90.0f})
+        shapes.push_back(boxVertices({x, -60, 150}, {x + 10, -50, 160}));
+    std::vector<iVertexBuffer*> buffers;
+    for (const std::vector<float>& v : shapes) {
+        buffers.push_back(device->createVertexBuffer(static_cast<int>(v.size() * 4)));
+        ASSERT_NE(buffers.back(), nullptr);
+        std::copy(v.begin(), v.end(), static_cast<float*>(buffers.back()->lock()));
+        buffers.back()->unlock();
+    }
+    DeviceMaterial looks[2], white;
+    iSurface* textures[2] = {nullptr, stripes};
+    for (unsigned i = 0; i < 2; ++i)
+        looks[i] = mesh->material(i).material;
+    white.ambient = white.diffuse = {1, 1, 1, 1};
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    // The triangles the frame sends to the rasteriser.
+    auto triangles = [&](bool occlusion) {
+        device->setOcclusionCulling(occlusion);
+        glBeginQuery(GL_PRIMITIVES_GENERATED, query);
+        device->setCullMode(CULL_CCW);
+        device->clear(0xFF202020u, 1.0f);
+        device->beginScene();
+        device->setTransform(TRANSFORM_WORLD, Matrix(1));
+        device->setMaterial(white);
+        device->setTexture(0, nullptr);
+        for (iVertexBuffer* b : buffers) {
+            device->setStreamSource(b, 32);
+            EXPECT_TRUE(device->drawPrimitive(4, 0, 12));
+        }
+        mesh->drawAll(looks, textures, 2);
+        endFrame();
+        glEndQuery(GL_PRIMITIVES_GENERATED);
+        GLuint count = 0;
+        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
+        return count;
+    };
+    EXPECT_LT(triangles(true), triangles(false));
+    device->setOcclusionCulling(true);
+    glDeleteQueries(1, &query);
+    for (iVertexBuffer* b : buffers)
+        b->Delete();
+}
+
 } // namespace
