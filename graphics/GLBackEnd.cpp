@@ -111,16 +111,11 @@ bool GLDevice::runPrimitive(int type, int start, int count) {
     glBindVertexArray(stream->vao);
     execute(streamCommands, primitiveMode(type), false);
     glBindVertexArray(0);
-    if (!holdOccluders)
-        markOccluder(stream, type, start, count, alphaBlend, world);
+    // A whole closed box drawn opaque (the level comes after the opaque objects) hides the level
+    // behind it.
+    if (type == 4 && start == 0 && vertices * 32 == stream->bytes && stream->box && !alphaBlend)
+        frontEnd.addOccluder(stream->bounds, world);
     return true;
-}
-
-void GLDevice::markOccluder(const GLVertexBuffer* buffer, int type, int start, int count,
-                            bool blended, const Matrix& at) {
-    if (type == 4 && start == 0 && verticesFor(type, count) * 32 == buffer->bytes && buffer->box &&
-        !blended)
-        frontEnd.addOccluder(buffer->bounds, at);
 }
 
 void GLMesh::drawSubset(unsigned i) {

@@ -143,10 +143,9 @@ bool GLDevice::clear(unsigned colour, float depth) {
     glViewport(0, 0, w, h);
     frontEnd.setViewport(w, h);
     frontEnd.clearOccluders();
-    // The clear starts the scene: recorded with the draws after it, reuse on or off, so that the
-    // opaque objects can be drawn nearest first at its end (replayScene).
+    // The clear starts the scene: recorded with the draws after it, unless reuse is off.
     depthStale = false;
-    if (ready()) {
+    if (sceneReuse && ready()) {
         recording = true;
         clearColour = colour;
         clearDepth = depth;

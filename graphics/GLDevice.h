@@ -286,12 +286,6 @@ public:
     bool recordAll(GLMesh* mesh, const DeviceMaterial* looks, iSurface* const* textures,
                    unsigned count);
     bool runPrimitive(int type, int start, int count);
-    // A whole closed box drawn opaque (the level comes after the opaque objects) hides the level
-    // behind it: the front end keeps the first few of a frame, in the game's order.
-    void markOccluder(const GLVertexBuffer* buffer, int type, int start, int count, bool blended,
-                      const Matrix& at);
-    bool holdOccluders = false;          // while objects are drawn out of the game's order
-    std::vector<unsigned char> runDrawn; // of such a run, which reached the screen
     // Every draw made now rather than recorded: after a picture from the cache it needs a depth
     // buffer of its own.
     void beforeImmediateDraw();

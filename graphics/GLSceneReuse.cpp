@@ -180,7 +180,7 @@ void GLDevice::settleScene(bool reusable) {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window, &w, &h);
     keyFrame(w, h);
-    const bool same = sceneReuse && reusable && sceneKey == lastKey;
+    const bool same = reusable && sceneKey == lastKey;
     if (same && cacheHolds && cacheWidth == w && cacheHeight == h) {
         showCachedScene();
         ++reusedScenes;
@@ -194,7 +194,7 @@ void GLDevice::settleScene(bool reusable) {
         // Kept only once a scene came twice: a walk, new every frame, pays no copy.
         cacheHolds = same && cacheScene(w, h);
     }
-    if (reusable && sceneReuse)
+    if (reusable)
         lastKey.swap(sceneKey);
     else
         lastKey.clear();
@@ -221,7 +221,7 @@ void GLDevice::replayScene() {
         if (alphaBlend != d.blend)
             setAlphaBlend(d.blend);
     };
-    auto run = [&](const SceneDraw& d) {
+    for (const SceneDraw& d : sceneDraws) {
         apply(d);
         switch (d.kind) {
         case SceneDraw::Kind::Stream:
@@ -235,42 +235,6 @@ void GLDevice::replayScene() {
             d.mesh->runAll(&sceneLooks[d.looks], &sceneTextures[d.looks], d.subset);
             break;
         }
-    };
-    // The game draws its opaque objects in the order it made them: a picture's board before
-    // the discs in front of it, the largest disc before the smaller ones standing out of it, so
-    // a software rasteriser shaded each pixel of a puzzle up to four times. A run of opaque
-    // objects is drawn backwards with a strict depth test instead: each pixel still shows the
-    // nearest fragment, and of fragments at the same depth the one drawn last in the game's
-    // order, as the game's order with a depth test that passes on equal gives, but what lies
-    // in front now mostly comes first and hides the rest before it is shaded.
-    const auto opaqueObject = [](const SceneDraw& d) {
-        return d.kind == SceneDraw::Kind::Stream && !d.blend;
-    };
-    for (size_t i = 0; i < sceneDraws.size();) {
-        size_t end = i;
-        while (end < sceneDraws.size() && opaqueObject(sceneDraws[end]))
-            ++end;
-        if (end - i < 2) {
-            run(sceneDraws[i]);
-            ++i;
-            continue;
-        }
-        glDepthFunc(GL_LESS);
-        holdOccluders = true;
-        runDrawn.assign(end - i, 0);
-        for (size_t k = end; k-- > i;) {
-            run(sceneDraws[k]);
-            runDrawn[k - i] = !streamCommands.empty();
-        }
-        holdOccluders = false;
-        glDepthFunc(GL_LEQUAL);
-        // The level behind them is left out by the first few boxes in the game's order, as
-        // before: hidden boxes drawn first must not take the places of the board.
-        for (size_t k = i; k < end; ++k)
-            if (runDrawn[k - i])
-                markOccluder(sceneDraws[k].stream, sceneDraws[k].type, sceneDraws[k].start,
-                             sceneDraws[k].count, false, sceneDraws[k].world);
-        i = end;
     }
     apply(now);
     stream = streamNow;

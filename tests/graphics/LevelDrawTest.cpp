@@ -9,7 +9,6 @@
 #include "Views.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
@@ -447,127 +446,6 @@ TEST_F(LevelDrawTest, AnUnchangedSceneIsShownAgainAndAnyChangeDrawsItAnew) {
     }
     other->Delete();
     board->Delete();
-}
-
-// The opaque objects of a scene come out as the game draws them (the nearest fragment, of
-// fragments at the same depth the one drawn last), reuse on or off, but what lies in front is
-// shaded first: counted by the fragments that pass the depth test, each pixel is shaded about
-// once though the game draws the boxes from the back.
-TEST_F(LevelDrawTest, OpaqueObjectsLookAsDrawnAndTheFrontOnesAreShadedFirst) {
-    device->setAmbient(0xFF000000u);
-    device->setTransform(TRANSFORM_PROJECTION, projection());
-    device->setTransform(TRANSFORM_VIEW, lookFrom({0, 0, -400}, {0, 0, 1}));
-    struct Box {
-        Vector low, high;
-        Colour colour;
-        std::pair<int, int> probe; // a pixel where it shows
-    };
-    // Back to front; the small one's face is level with the medium one's, and drawn after it.
-    const Box boxes[] = {{{-300, -180, 300}, {300, 180, 301}, {0.8f, 0.2f, 0.2f, 1}, {320, 400}},
-                         {{-120, -120, 100}, {120, 120, 101}, {0.2f, 0.8f, 0.2f, 1}, {480, 400}},
-                         {{-40, -40, 100}, {40, 40, 101}, {0.2f, 0.2f, 0.8f, 1}, {640, 400}}};
-    std::vector<iVertexBuffer*> buffers;
-    for (const Box& b : boxes) {
-        const std::vector<float> v = boxVertices(b.low, b.high);
-        buffers.push_back(device->createVertexBuffer(static_cast<int>(v.size() * 4)));
-        ASSERT_NE(buffers.back(), nullptr);
-        std::copy(v.begin(), v.end(), static_cast<float*>(buffers.back()->lock()));
-        buffers.back()->unlock();
-    }
-    GLuint query = 0;
-    glGenQueries(1, &query);
-    for (const bool reuse : {true, false}) {
-        SCOPED_TRACE(reuse ? "reuse on" : "reuse off");
-        device->setSceneReuse(reuse);
-        glBeginQuery(GL_SAMPLES_PASSED, query);
-        device->setCullMode(CULL_CCW);
-        device->clear(0xFF000000u, 1.0f);
-        device->beginScene();
-        device->setTexture(0, nullptr);
-        for (size_t i = 0; i < buffers.size(); ++i) {
-            DeviceMaterial look;
-            look.diffuse = {0, 0, 0, 1};
-            look.emissive = boxes[i].colour;
-            device->setMaterial(look);
-            device->setStreamSource(buffers[i], 32);
-            EXPECT_TRUE(device->drawPrimitive(4, 0, 12));
-        }
-        device->endScene();
-        glEndQuery(GL_SAMPLES_PASSED);
-        GLuint shaded = 0;
-        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &shaded);
-        std::vector<unsigned char> pixels(static_cast<size_t>(W) * H * 4);
-        ASSERT_TRUE(ReadFrame(device, pixels.data(), W, H));
-        device->present();
-        for (const Box& b : boxes) {
-            const size_t at = (static_cast<size_t>(b.probe.second) * W + b.probe.first) * 4;
-            EXPECT_NEAR(pixels[at], b.colour.r * 255, 1);
-            EXPECT_NEAR(pixels[at + 1], b.colour.g * 255, 1);
-            EXPECT_NEAR(pixels[at + 2], b.colour.b * 255, 1);
-        }
-        GLuint covered = 0;
-        for (size_t i = 0; i < pixels.size(); i += 4)
-            covered += pixels[i] + pixels[i + 1] + pixels[i + 2] > 0;
-        // Drawn as given, the medium and small boxes' pixels would be shaded twice or three
-        // times: some 50 % more than covered.
-        EXPECT_GT(covered, static_cast<GLuint>(W * H / 4));
-        EXPECT_LE(shaded, covered + covered / 50);
-    }
-    device->setSceneReuse(true);
-    glDeleteQueries(1, &query);
-    for (iVertexBuffer* b : buffers)
-        b->Delete();
-}
-
-// Drawn backwards, the opaque objects still leave the level behind the board out: the first
-// boxes of the game's order hide it, not four small ones drawn after the board.
-TEST_F(LevelDrawTest, TheBoardStillHidesTheLevelWhenSmallerBoxesFollowIt) {
-    device->setAmbient(0xFF909090u);
-    device->setTransform(TRANSFORM_PROJECTION, projection());
-    device->setTransform(TRANSFORM_VIEW, lookFrom({0, 0, 0}, {0, 0, 1}));
-    std::vector<std::vector<float>> shapes = {boxVertices({-65, -65, 100}, {65, 65, 101})};
-    for (const float x : {-100.0f, -50.0f, 40.0f, 90.0f})
-        shapes.push_back(boxVertices({x, -60, 150}, {x + 10, -50, 160}));
-    std::vector<iVertexBuffer*> buffers;
-    for (const std::vector<float>& v : shapes) {
-        buffers.push_back(device->createVertexBuffer(static_cast<int>(v.size() * 4)));
-        ASSERT_NE(buffers.back(), nullptr);
-        std::copy(v.begin(), v.end(), static_cast<float*>(buffers.back()->lock()));
-        buffers.back()->unlock();
-    }
-    DeviceMaterial looks[2], white;
-    iSurface* textures[2] = {nullptr, stripes};
-    for (unsigned i = 0; i < 2; ++i)
-        looks[i] = mesh->material(i).material;
-    white.ambient = white.diffuse = {1, 1, 1, 1};
-    GLuint query = 0;
-    glGenQueries(1, &query);
-    // The triangles the frame sends to the rasteriser.
-    auto triangles = [&](bool occlusion) {
-        device->setOcclusionCulling(occlusion);
-        glBeginQuery(GL_PRIMITIVES_GENERATED, query);
-        device->setCullMode(CULL_CCW);
-        device->clear(0xFF202020u, 1.0f);
-        device->beginScene();
-        device->setTransform(TRANSFORM_WORLD, Matrix(1));
-        device->setMaterial(white);
-        device->setTexture(0, nullptr);
-        for (iVertexBuffer* b : buffers) {
-            device->setStreamSource(b, 32);
-            EXPECT_TRUE(device->drawPrimitive(4, 0, 12));
-        }
-        mesh->drawAll(looks, textures, 2);
-        endFrame();
-        glEndQuery(GL_PRIMITIVES_GENERATED);
-        GLuint count = 0;
-        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
-        return count;
-    };
-    EXPECT_LT(triangles(true), triangles(false));
-    device->setOcclusionCulling(true);
-    glDeleteQueries(1, &query);
-    for (iVertexBuffer* b : buffers)
-        b->Delete();
 }
 
 } // namespace
