@@ -2,6 +2,7 @@
 // Inside the OpenGL device: the pieces its files share. Only the device's own files include this;
 // everyone else sees graphics/Platform.h.
 #include "graphics/DrawList.h"
+#include "graphics/GLCompile.h"
 #include "graphics/Platform.h"
 
 #include <SDL.h>
@@ -21,8 +22,6 @@ extern unsigned liveGeneration;
 
 void copyMessage(char* message, int n, const char* text);
 Colour argbColour(unsigned c);
-// Null when a shader does not compile or the program does not link (the log says why).
-GLuint compileProgram(const char* vertexSource, const char* fragmentSource);
 // The 32-byte vertex: position, normal, texture coordinates.
 void vertexLayout();
 // A picture of the given size to draw into, behind its framebuffer, each made at first need;

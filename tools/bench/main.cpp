@@ -15,6 +15,7 @@
 #include "engine/Window.h"
 #include "graphics/Display.h"
 #include "graphics/FrameCapture.h"
+#include "graphics/GLCompile.h"
 #include "graphics/Graphic.h"
 #include "graphics/Platform.h"
 #include "hud/HUD.h"
@@ -208,6 +209,120 @@ const char* textArgument(int argc, char** argv, const char* name, const char* fa
     return fallback;
 }
 
+// "WxH", e.g. "1920x1080"; false when it is not two positive numbers.
+bool sizeArgument(const char* text, int& width, int& height) {
+    char x = 0;
+    return std::sscanf(text, "%d%c%d", &width, &x, &height) == 3 && (x == 'x' || x == 'X') &&
+           width > 0 && height > 0;
+}
+
+// The first display's mode of that size, as the game's dialog lists it (format, then mode within
+// the format); false when the display has none.
+bool fullScreenMode(int width, int height, int& format, int& mode) {
+    iGraphicsSystem* const system = CreateGraphicsSystem();
+    bool found = false;
+    for (int f = 0; f < PIXEL_FORMAT_COUNT && !found; ++f)
+        for (int m = 0; m < system->adapterModeCount(0, f) && !found; ++m) {
+            DisplayMode dm;
+            if (system->enumAdapterModes(0, f, m, dm) && dm.width == width && dm.height == height) {
+                format = f;
+                mode = m;
+                found = true;
+            }
+        }
+    system->Delete();
+    return found;
+}
+
+double median(std::vector<double> v) {
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The least textured frame, beside the game's fill frame: one full-screen quad with one lookup a
+// pixel of a 256 x 256 picture (bilinear, no mipmaps, no lights, no material), drawn by a program
+// of its own straight on OpenGL, between the device's clear and present. It shows what the game's
+// texture path adds to the fill frame. The OpenGL state it changes is put back after each frame.
+class MinimalFrame {
+    GLuint program = 0, vao = 0, texture = 0, sampler = 0;
+
+public:
+    MinimalFrame() {
+        const char* vertexSource = R"(#version 330 core
+const vec2 corners[4] = vec2[4](vec2(-1, -1), vec2(1, -1), vec2(-1, 1), vec2(1, 1));
+out vec2 uv;
+void main() {
+    uv = corners[gl_VertexID] * 0.5 + 0.5;
+    gl_Position = vec4(corners[gl_VertexID], 0.5, 1.0);
+})";
+        const char* fragmentSource = R"(#version 330 core
+in vec2 uv;
+uniform sampler2D picture;
+out vec4 colour;
+void main() { colour = texture(picture, uv); })";
+        program = compileProgram(vertexSource, fragmentSource);
+        GLint oldTexture = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &oldTexture);
+        std::vector<unsigned char> texels(256 * 256 * 4);
+        for (size_t i = 0; i < texels.size(); ++i)
+            texels[i] = static_cast<unsigned char>((i * 37 + (i >> 10) * 11) & 0xFF);
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 256, 256, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     texels.data());
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(oldTexture));
+        glGenSamplers(1, &sampler);
+        glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glGenVertexArrays(1, &vao);
+    }
+    ~MinimalFrame() {
+        glDeleteVertexArrays(1, &vao);
+        glDeleteSamplers(1, &sampler);
+        glDeleteTextures(1, &texture);
+        glDeleteProgram(program);
+    }
+    MinimalFrame(const MinimalFrame&) = delete;
+    MinimalFrame& operator=(const MinimalFrame&) = delete;
+    bool ready() const { return program != 0; }
+    void draw(iGraphicsDevice* device) {
+        GLint oldProgram = 0, oldVao = 0, oldTexture = 0, oldSampler = 0, oldUnit = 0;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &oldProgram);
+        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &oldVao);
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &oldUnit);
+        glActiveTexture(GL_TEXTURE0);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &oldTexture);
+        glGetIntegerv(GL_SAMPLER_BINDING, &oldSampler);
+        const GLboolean depth = glIsEnabled(GL_DEPTH_TEST), blend = glIsEnabled(GL_BLEND),
+                        cull = glIsEnabled(GL_CULL_FACE);
+        // Cleared here rather than by the device, which would clear at the end of its scene.
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glUseProgram(program);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glBindSampler(0, sampler);
+        glBindVertexArray(vao);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glBindVertexArray(static_cast<GLuint>(oldVao));
+        glBindSampler(0, static_cast<GLuint>(oldSampler));
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(oldTexture));
+        glActiveTexture(static_cast<GLenum>(oldUnit));
+        glUseProgram(static_cast<GLuint>(oldProgram));
+        if (depth)
+            glEnable(GL_DEPTH_TEST);
+        if (blend)
+            glEnable(GL_BLEND);
+        if (cull)
+            glEnable(GL_CULL_FACE);
+        device->present();
+    }
+};
+
 void presentBox(WindowHandle, const wchar_t* caption, const wchar_t* text) {
     std::fprintf(stderr, "error box: %ls: %ls\n", caption, text);
 }
@@ -232,8 +347,24 @@ int main(int argc, char** argv) {
     setenv("ALSOFT_DRIVERS", "null", 0);
     setMessageBoxPresenter(presentBox);
 
+    // The game's window (1280 x 800) unless --size asks for another: then full screen in the
+    // display's mode of that size, as a player who chose it in the dialog plays.
+    int wantedWidth = 1280, wantedHeight = 800;
+    if (const char* size = textArgument(argc, argv, "--size", nullptr);
+        size && !sizeArgument(size, wantedWidth, wantedHeight)) {
+        std::fprintf(stderr, "bench: --size takes WxH, e.g. 1920x1080\n");
+        return 1;
+    }
+    const bool fullScreen = wantedWidth != 1280 || wantedHeight != 800;
+    int modeFormat = 0, modeNumber = 0;
+    if (fullScreen && !fullScreenMode(wantedWidth, wantedHeight, modeFormat, modeNumber)) {
+        std::fprintf(stderr, "bench: the display has no %dx%d mode (start the X server at it)\n",
+                     wantedWidth, wantedHeight);
+        return 1;
+    }
+
     iContext* const context = CreateContext();
-    context->set(Windowed, 1);
+    context->set(Windowed, fullScreen ? 0 : 1);
     iWindow* const window = CreateAppWindow(nullptr, SHOW_NORMAL, context);
     GameParts parts = GameParts::make(context, true);
     iDisplay* const display = parts.display;
@@ -242,10 +373,23 @@ int main(int argc, char** argv) {
     iLighting* const lighting = parts.lighting;
     iViewing* const viewing = parts.viewing;
 
+    if (fullScreen) {
+        display->interrogate(nullptr); // the dialog's list of modes, which the choice indexes
+        context->set(Adapter, 0);
+        context->set(Format, modeFormat);
+        context->set(Mode, modeNumber);
+    }
     display->configure();
     const WindowHandle hwnd = window->setup();
     if (!hwnd || !display->setup(hwnd) || !card->setup(hwnd)) {
         std::fprintf(stderr, "bench: the window, display or sound card did not set up\n");
+        return 1;
+    }
+    if (display->getDevice()->bufferWidth() != wantedWidth ||
+        display->getDevice()->bufferHeight() != wantedHeight) {
+        std::fprintf(stderr, "bench: the back buffer is %dx%d, not %dx%d\n",
+                     display->getDevice()->bufferWidth(), display->getDevice()->bufferHeight(),
+                     wantedWidth, wantedHeight);
         return 1;
     }
     unsigned t = now();
@@ -313,10 +457,15 @@ int main(int argc, char** argv) {
         device->drawPrimitive(TRIANGLE_LIST, 0, 2);
         device->endScene();
     };
-    const int fillBlocks = 5;
-    const int fillBlock = std::max(1, reference / fillBlocks);
-    std::vector<double> fill, fillBlockMedians;
-    fill.reserve(static_cast<size_t>(fillBlock * fillBlocks));
+    // Each view is measured between two fill blocks, one taken just before it and one just
+    // after, and set against those two: the load of a shared machine moves within a run. A block
+    // is a fifth of --reference frames; the least textured frame (MinimalFrame) follows each.
+    const int fillBlock = std::max(1, reference / 5);
+    std::vector<std::vector<double>> fillBlocks, minimalBlocks;
+    std::vector<double> fillCpu; // CPU time a fill frame, every thread, each block
+    MinimalFrame minimal;
+    if (!minimal.ready())
+        std::fprintf(stderr, "bench: the minimal frame's program did not build\n");
     // The game's lights are given up and taken back as when the game loses and regains the
     // focus; the display then sets its projection and states again.
     // The reference frames are drawn anew every frame, as the game draws a scene that changes:
@@ -324,24 +473,47 @@ int main(int argc, char** argv) {
     auto measureFill = [&]() {
         device->setSceneReuse(false);
         lighting->suspend();
-        std::vector<double> block;
+        std::vector<double> block, least;
+        block.reserve(static_cast<size_t>(fillBlock));
+        least.reserve(static_cast<size_t>(fillBlock));
+        const double cpuStart = processCpu();
         for (int i = 0; i < fillBlock; ++i) {
             const Clock::time_point a = Clock::now();
             fillFrame();
             device->present();
             block.push_back(ms(Clock::now() - a));
         }
-        fill.insert(fill.end(), block.begin(), block.end());
-        std::sort(block.begin(), block.end());
-        fillBlockMedians.push_back(block[block.size() / 2]);
+        fillCpu.push_back((processCpu() - cpuStart) / fillBlock);
+        for (int i = 0; i < fillBlock && minimal.ready(); ++i) {
+            const Clock::time_point a = Clock::now();
+            minimal.draw(device);
+            least.push_back(ms(Clock::now() - a));
+        }
+        fillBlocks.push_back(std::move(block));
+        minimalBlocks.push_back(std::move(least));
         display->restore();
         lighting->update();
         device->setSceneReuse(true);
+        return fillBlocks.size() - 1;
     };
-    measureFill(); // the warm-up follows
+    // The fill frame's median over the blocks just before and just after a view.
+    auto neighbours = [&](size_t before, size_t after) {
+        std::vector<double> both(fillBlocks[before]);
+        both.insert(both.end(), fillBlocks[after].begin(), fillBlocks[after].end());
+        return median(std::move(both));
+    };
 
     for (int i = 1; i < warmup; ++i)
         gameFrame(t += 5);
+    // The fill and minimal programs are made before their first measured frame.
+    for (int i = 0; i < 3; ++i) {
+        fillFrame();
+        device->present();
+        minimal.draw(device);
+    }
+    display->restore();
+    lighting->update();
+    const size_t walkBefore = measureFill();
 
     // The bench's own storage is made before counting starts.
     std::vector<double> game;
@@ -369,7 +541,9 @@ int main(int argc, char** argv) {
     const double cxxPerFrame = static_cast<double>(cxxAllocations - x0) / n;
     const double mainCPerFrame = static_cast<double>(mainCAllocations - mc0) / n;
     const double mainCxxPerFrame = static_cast<double>(mainCxxAllocations - mx0) / n;
-    measureFill();
+    const size_t walkAfter = measureFill();
+    const double walkFill = neighbours(walkBefore, walkAfter);
+    const double walkFillCpu = (fillCpu[walkBefore] + fillCpu[walkAfter]) / 2;
 
     // The scenarios past the walk, brought up as a player brings them up: standing in the
     // room's zone and pressing the examine key, answering, turning the discs, walking out.
@@ -399,10 +573,13 @@ int main(int argc, char** argv) {
     struct Measured {
         std::vector<double> times, redrawn;
         unsigned reused = 0;
+        double fill = 0, redrawnFill = 0;            // the neighbouring fill blocks' median
+        double cpu = 0, redrawnCpu = 0, fillCpu = 0; // CPU time a frame, every thread
     };
     // Standing still, frame by frame; the middle frame saved as DIR/<name><suffix>.png.
     auto standStill = [&](const char* name, const char* suffix, std::vector<double>& times) {
         times.reserve(static_cast<size_t>(scenarioFrames));
+        const double cpuStart = processCpu();
         for (int i = 0; i < scenarioFrames; ++i) {
             if (shots && i == scenarioFrames / 2) {
                 char path[512];
@@ -413,18 +590,24 @@ int main(int argc, char** argv) {
             gameFrame(t += 5);
             times.push_back(ms(Clock::now() - a));
         }
+        return (processCpu() - cpuStart) / std::max(1, scenarioFrames);
     };
     auto measure = [&](const char* name) {
         for (int i = 0; i < 40; ++i) // the new view's first frames make its programs
             gameFrame(t += 5);
         Measured m;
+        const size_t first = measureFill();
         const unsigned reusedBefore = device->scenesReused();
-        standStill(name, "", m.times);
+        m.cpu = standStill(name, "", m.times);
         m.reused = device->scenesReused() - reusedBefore;
+        const size_t between = measureFill();
         device->setSceneReuse(false);
-        standStill(name, "-redrawn", m.redrawn);
+        m.redrawnCpu = standStill(name, "-redrawn", m.redrawn);
         device->setSceneReuse(true);
-        measureFill();
+        const size_t last = measureFill();
+        m.fillCpu = (fillCpu[first] + fillCpu[between] + fillCpu[last]) / 3;
+        m.fill = neighbours(first, between);
+        m.redrawnFill = neighbours(between, last);
         return m;
     };
     constexpr int ROTATE = 6, SELECT = 7, EXAMINE = 8, ANSWER_1 = 9, ANSWER_2 = 10, ANSWER_3 = 11;
@@ -590,27 +773,42 @@ int main(int argc, char** argv) {
     window->Delete();
     context->Delete();
 
-    const Stats g = stats(game), b = stats(bound), z = stats(bare), f = stats(fill);
+    std::vector<double> fill, least;
+    for (size_t i = 0; i < fillBlocks.size(); ++i) {
+        fill.insert(fill.end(), fillBlocks[i].begin(), fillBlocks[i].end());
+        least.insert(least.end(), minimalBlocks[i].begin(), minimalBlocks[i].end());
+    }
+    const Stats g = stats(game), b = stats(bound), z = stats(bare), f = stats(fill),
+                fm = stats(least);
     const struct {
         const char* name;
         Stats s, redrawn;
         unsigned reused;
-    } scenarios[] = {{"walk", g, g, walkReused},
-                     {"puzzle", stats(puzzle.times), stats(puzzle.redrawn), puzzle.reused},
-                     {"riddle", stats(riddle.times), stats(riddle.redrawn), riddle.reused},
-                     {"ending", stats(ending.times), stats(ending.redrawn), ending.reused}};
-    auto fillRatio = [&](double v) { return f.median > 0 ? v / f.median : 0; };
+        double fill, redrawnFill, cpu, redrawnCpu, fillCpu;
+    } scenarios[] = {
+        {"walk", g, g, walkReused, walkFill, walkFill, cpuPerFrame, cpuPerFrame, walkFillCpu},
+        {"puzzle", stats(puzzle.times), stats(puzzle.redrawn), puzzle.reused, puzzle.fill,
+         puzzle.redrawnFill, puzzle.cpu, puzzle.redrawnCpu, puzzle.fillCpu},
+        {"riddle", stats(riddle.times), stats(riddle.redrawn), riddle.reused, riddle.fill,
+         riddle.redrawnFill, riddle.cpu, riddle.redrawnCpu, riddle.fillCpu},
+        {"ending", stats(ending.times), stats(ending.redrawn), ending.reused, ending.fill,
+         ending.redrawnFill, ending.cpu, ending.redrawnCpu, ending.fillCpu}};
+    auto ratio = [](double v, double to) { return to > 0 ? v / to : 0; };
     std::string scenarioJson;
     for (const auto& sc : scenarios) {
-        char part[512];
+        char part[800];
         std::snprintf(
             part, sizeof part,
             "%s\"%s\":{\"median_ms\":%.3f,\"p95_ms\":%.3f,\"median_fill_ratio\":%.3f,"
-            "\"p95_fill_ratio\":%.3f,\"frames_reused\":%u,\"redrawn\":{\"median_ms\":%.3f,"
-            "\"p95_ms\":%.3f,\"median_fill_ratio\":%.3f,\"p95_fill_ratio\":%.3f}}",
-            scenarioJson.empty() ? "" : ",", sc.name, sc.s.median, sc.s.p95, fillRatio(sc.s.median),
-            fillRatio(sc.s.p95), sc.reused, sc.redrawn.median, sc.redrawn.p95,
-            fillRatio(sc.redrawn.median), fillRatio(sc.redrawn.p95));
+            "\"p95_fill_ratio\":%.3f,\"fill_neighbours_median_ms\":%.3f,\"cpu_ms\":%.3f,"
+            "\"cpu_fill_ratio\":%.3f,\"frames_reused\":%u,\"redrawn\":{\"median_ms\":%.3f,"
+            "\"p95_ms\":%.3f,\"median_fill_ratio\":%.3f,\"p95_fill_ratio\":%.3f,"
+            "\"fill_neighbours_median_ms\":%.3f,\"cpu_ms\":%.3f,\"cpu_fill_ratio\":%.3f}}",
+            scenarioJson.empty() ? "" : ",", sc.name, sc.s.median, sc.s.p95,
+            ratio(sc.s.median, sc.fill), ratio(sc.s.p95, sc.fill), sc.fill, sc.cpu,
+            ratio(sc.cpu, sc.fillCpu), sc.reused, sc.redrawn.median, sc.redrawn.p95,
+            ratio(sc.redrawn.median, sc.redrawnFill), ratio(sc.redrawn.p95, sc.redrawnFill),
+            sc.redrawnFill, sc.redrawnCpu, ratio(sc.redrawnCpu, sc.fillCpu));
         scenarioJson += part;
     }
     char load[64] = "";
@@ -621,9 +819,9 @@ int main(int argc, char** argv) {
     }
     std::string loadText(load, std::strcspn(load, " "));
     std::string blockText;
-    for (const double m : fillBlockMedians) {
+    for (const auto& block : fillBlocks) {
         char part[32];
-        std::snprintf(part, sizeof part, "%s%.3f", blockText.empty() ? "" : ",", m);
+        std::snprintf(part, sizeof part, "%s%.3f", blockText.empty() ? "" : ",", median(block));
         blockText += part;
     }
     char line[4096];
@@ -637,16 +835,18 @@ int main(int argc, char** argv) {
         "3f,"
         "\"cxx_all\":%.3f,\"c_all\":%.3f,\"bare_main\":%.3f,\"bound_main\":%.3f},\"first_frame_ms_"
         "from_process_start\":%.1f,"
-        "\"peak_rss_kib\":%ld,\"fill_median_ms\":%.3f,\"fill_p95_ms\":%.3f,\"fill_shown\":%s,"
+        "\"peak_rss_kib\":%ld,\"fill_median_ms\":%.3f,\"fill_p95_ms\":%.3f,"
+        "\"fill_minimal_median_ms\":%.3f,\"fill_cpu_ms\":%.3f,\"fill_shown\":%s,"
         "\"fill_block_medians_ms\":[%s],\"scenario_frames\":%d,\"scenarios_reached\":%s,"
         "\"load_1min\":%s,\"scenarios\":{%s}}",
         width, height, frames, g.median, g.p95, g.mean, cpuPerFrame, b.median, b.p95, z.median,
         z.p95, b.median > 0 ? g.median / b.median : 0, b.p95 > 0 ? g.p95 / b.p95 : 0,
         g.median > 0 ? 1000.0 / g.median : 0, lightCount, boundLit ? "true" : "false",
         mainCxxPerFrame, mainCPerFrame, cxxPerFrame, cPerFrame, bareAllocations, boundAllocations,
-        firstFrame, usage.ru_maxrss, f.median, f.p95, fillShown ? "true" : "false",
-        blockText.c_str(), scenarioFrames, scenariosReached ? "true" : "false",
-        loadText.empty() ? "null" : loadText.c_str(), scenarioJson.c_str());
+        firstFrame, usage.ru_maxrss, f.median, f.p95, fm.median, median(fillCpu),
+        fillShown ? "true" : "false", blockText.c_str(), scenarioFrames,
+        scenariosReached ? "true" : "false", loadText.empty() ? "null" : loadText.c_str(),
+        scenarioJson.c_str());
     std::printf("%s\n", line);
     if (json) {
         if (FILE* f = std::fopen(json, "w")) {
@@ -662,15 +862,18 @@ int main(int argc, char** argv) {
                 1000.0 / z.median);
     std::printf("%-28s %10.3f %10.3f %8.1f\n", "fill (quad, one picture)", f.median, f.p95,
                 1000.0 / f.median);
+    std::printf("%-28s %10.3f %10.3f %8.1f\n", "minimal (256x256, bilinear)", fm.median, fm.p95,
+                1000.0 / fm.median);
     for (const auto& sc : scenarios) {
         std::printf("scenario %-19s %10.3f %10.3f %8.1f   / fill: median %.2f, p95 %.2f; "
                     "%u frames reused\n",
-                    sc.name, sc.s.median, sc.s.p95, 1000.0 / sc.s.median, fillRatio(sc.s.median),
-                    fillRatio(sc.s.p95), sc.reused);
+                    sc.name, sc.s.median, sc.s.p95, 1000.0 / sc.s.median,
+                    ratio(sc.s.median, sc.fill), ratio(sc.s.p95, sc.fill), sc.reused);
         std::printf("  drawn anew every frame     %10.3f %10.3f %8.1f   / fill: median %.2f, p95 "
                     "%.2f\n",
                     sc.redrawn.median, sc.redrawn.p95, 1000.0 / sc.redrawn.median,
-                    fillRatio(sc.redrawn.median), fillRatio(sc.redrawn.p95));
+                    ratio(sc.redrawn.median, sc.redrawnFill),
+                    ratio(sc.redrawn.p95, sc.redrawnFill));
     }
     std::printf("game frame CPU time, all threads: %.3f ms\n", cpuPerFrame);
     std::printf("game / bound: median %.2f, p95 %.2f   (%d lights, %dx%d)\n",
