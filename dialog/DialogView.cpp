@@ -28,7 +28,7 @@ constexpr Uint32 IDLE_SLEEP = 5;            // milliseconds to sleep when no eve
 constexpr ImU32 FOCUS_COLOUR = IM_COL32(0, 84, 200, 255);
 constexpr float FOCUS_THICKNESS = 2.5f;
 
-std::atomic<unsigned long> framesDrawn{0};
+DialogFrameObserver frameObserver = nullptr;
 std::atomic<bool> showing{false};
 
 void rememberHint(const char* name, std::string& value, bool& had) {
@@ -70,8 +70,10 @@ int slide(const DialogControl& slider, const char* format) {
 
 } // namespace
 
-unsigned long dialogFramesDrawn() {
-    return framesDrawn.load(std::memory_order_relaxed);
+DialogFrameObserver setDialogFrameObserver(DialogFrameObserver observer) {
+    const DialogFrameObserver previous = frameObserver;
+    frameObserver = observer;
+    return previous;
 }
 
 bool dialogShowing() {
@@ -422,7 +424,8 @@ void DialogView::draw() {
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     SDL_GL_SwapWindow(window);
-    framesDrawn.fetch_add(1, std::memory_order_relaxed);
+    if (frameObserver)
+        frameObserver();
 
     for (const PendingAction& action : pending) {
         switch (action.kind) {

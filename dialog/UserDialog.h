@@ -55,9 +55,6 @@ enum class Notification {
 bool DialogProcedure(DialogHandle dialog, DialogMessage message, int id = NO_ID,
                      Notification notification = Notification::NONE);
 
-// Whether the dialog procedure fills the resolutions on the display list's next focus event.
-bool dialogFirstFocus();
-
 // Whether the last show() returned false because the dialog could not open (it said so in the
 // log and a box), rather than because the player cancelled.
 bool dialogFailedToOpen();

@@ -1,10 +1,8 @@
 #include "graphics/Display.h"
 
 #include "core/Error.h"
-#include "graphics/FrameCapture.h"
+#include "graphics/DisplaySeam.h"
 #include "graphics/FullScreen.h"
-
-#include <stb_image_write.h>
 
 #include <cmath>
 #include <cstdio>
@@ -15,6 +13,7 @@
 namespace {
 
 iDisplay* displayAddress = nullptr;
+PresentObserver presentObserver = nullptr;
 
 constexpr int FORMAT_COUNT = PIXEL_FORMAT_COUNT;
 const wchar_t* const FORMAT_NAMES[FORMAT_COUNT] = {L"X32", L"A32", L"A30+2", L"X15", L"A16", L"16"};
@@ -42,8 +41,7 @@ struct DepthChoice {
 constexpr DepthChoice DEPTH_CHOICES[] = {
     {DEVICE_HARDWARE, 32}, {DEVICE_HARDWARE, 16}, {DEVICE_REFERENCE, 32}, {DEVICE_REFERENCE, 16}};
 
-// The frame tap lets the tests and the bench keep the picture the player is about to see.
-class Display : public iDisplay, public iFrameTap {
+class Display : public iDisplay {
     iContext* const context;
     WindowHandle window = nullptr;
     iGraphicsSystem* system;
@@ -62,7 +60,6 @@ class Display : public iDisplay, public iFrameTap {
     std::vector<DeviceMaterial> levelMaterials;
     std::vector<iSurface*> levelTextures;
     unsigned materialCount = 0;
-    char nextFramePath[1024] = {};
 
     int modeIndex(int a, int m, int f) const {
         return (a * context->get(ModeCount) + m) * context->get(FormatCount) + f;
@@ -123,9 +120,6 @@ public:
     }
     void release() override;
     void Delete() override { delete this; }
-    void saveNextFrame(const char* path) override {
-        std::snprintf(nextFramePath, sizeof nextFramePath, "%s", path ? path : "");
-    }
 };
 
 Display::Display(iContext* context_, iGraphicsSystem* system_)
@@ -487,10 +481,8 @@ void Display::endDrawFrame() {
     if (!device)
         return;
     device->endScene();
-    if (nextFramePath[0]) {
-        SaveFrame(this, nextFramePath);
-        nextFramePath[0] = '\0';
-    }
+    if (presentObserver)
+        presentObserver(this);
     if (!device->present())
         error(L"Display::40 Failed to flip backbuffer");
 }
@@ -556,6 +548,8 @@ iDisplay* DisplayAddress() {
     return displayAddress;
 }
 
-bool writePng(const char* path, const unsigned char* rgba, int width, int height) {
-    return stbi_write_png(path, width, height, 4, rgba, width * 4) != 0;
+PresentObserver setPresentObserver(PresentObserver observer) {
+    const PresentObserver previous = presentObserver;
+    presentObserver = observer;
+    return previous;
 }

@@ -38,6 +38,3 @@ iDisplay* CreateDisplay(iContext* context);
 iDisplay* CreateDisplay(iContext* context, iGraphicsSystem* system);
 // The one display of the process, or null: the device halves reach the device through it.
 iDisplay* DisplayAddress();
-
-// Writes RGBA pixels, top row first, to a PNG file.
-bool writePng(const char* path, const unsigned char* rgba, int width, int height);

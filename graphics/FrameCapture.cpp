@@ -1,11 +1,37 @@
 #include "graphics/FrameCapture.h"
 
 #include "graphics/Display.h"
+#include "graphics/DisplaySeam.h"
 #include "graphics/GLDevice.h"
+
+#include <stb_image_write.h>
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <string>
 #include <vector>
+
+namespace {
+
+// The one frame asked for: a test asks from its own thread, the display answers from the game's.
+std::mutex pendingGuard;
+const iDisplay* pendingDisplay = nullptr;
+std::string pendingPath;
+
+void savePending(iDisplay* display) {
+    std::string path;
+    {
+        const std::lock_guard<std::mutex> lock(pendingGuard);
+        if (display != pendingDisplay || pendingPath.empty())
+            return;
+        path.swap(pendingPath);
+        pendingDisplay = nullptr;
+    }
+    SaveFrame(display, path.c_str());
+}
+
+} // namespace
 
 bool ReadFrame(iGraphicsDevice* device, unsigned char* rgba, int width, int height) {
     auto* gl = dynamic_cast<GLDevice*>(device);
@@ -47,6 +73,14 @@ bool SaveFrame(const iDisplay* display, const char* path) {
 }
 
 void SaveNextFrame(iDisplay* display, const char* path) {
-    if (auto* tap = dynamic_cast<iFrameTap*>(display))
-        tap->saveNextFrame(path);
+    {
+        const std::lock_guard<std::mutex> lock(pendingGuard);
+        pendingDisplay = display;
+        pendingPath = display && path ? path : "";
+    }
+    setPresentObserver(savePending);
+}
+
+bool writePng(const char* path, const unsigned char* rgba, int width, int height) {
+    return stbi_write_png(path, width, height, 4, rgba, width * 4) != 0;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Reading back what was drawn: for the tests and the bench, which check and keep pictures. The
 // game itself never reads its frames back, so none of this is on the display's or the device's
-// own interface; a display or device that cannot be read gives false and writes nothing.
+// own interface, and it is built into the probe library, which the game does not link; a display
+// or device that cannot be read gives false and writes nothing.
 class iDisplay;
 class iGraphicsDevice;
 
@@ -12,12 +13,5 @@ bool ReadFrame(const iDisplay* display, unsigned char* rgba, int width, int heig
 bool SaveFrame(const iDisplay* display, const char* path);
 // Saves the display's next frame to a PNG file just before it is presented.
 void SaveNextFrame(iDisplay* display, const char* path);
-
-// What a display does for SaveNextFrame: kept apart from iDisplay for the same reason.
-class iFrameTap {
-public:
-    virtual void saveNextFrame(const char* path) = 0;
-
-protected:
-    ~iFrameTap() = default;
-};
+// Writes RGBA pixels, top row first, to a PNG file.
+bool writePng(const char* path, const unsigned char* rgba, int width, int height);

@@ -341,21 +341,23 @@ public:
         settleScene(false);
         return frontEnd.lightEnable(index, on);
     }
-    void setLightCulling(bool on) override {
+    // The savings below are always on in the game; the tests and the bench switch them through
+    // DeviceProbe.h to see that the pictures do not change, and what they save.
+    void setLightCulling(bool on) {
         settleScene(false);
         frontEnd.setLightCulling(on);
     }
-    void setOcclusionCulling(bool on) override {
+    void setOcclusionCulling(bool on) {
         settleScene(false);
         frontEnd.setOcclusionCulling(on);
     }
-    void setSceneReuse(bool on) override {
+    void setSceneReuse(bool on) {
         settleScene(false);
         sceneReuse = on;
         lastKey.clear();
         cacheHolds = false;
     }
-    unsigned scenesReused() const override { return reusedScenes; }
+    unsigned scenesReused() const { return reusedScenes; }
     void setVertexFormat(unsigned) override {}
     iVertexBuffer* createVertexBuffer(int bytes) override;
     void setStreamSource(iVertexBuffer* buffer, int) override {

@@ -194,21 +194,6 @@ public:
     virtual bool setLight(int index, const DeviceLightRecord& light) = 0;
     virtual bool getLight(int index, DeviceLightRecord& light) const = 0;
     virtual bool lightEnable(int index, bool on) = 0;
-    // On (the default), each draw is lit only by the enabled lights whose range and cone reach
-    // its box; off, by every enabled light, each pixel taking what reaches it: slower, and the
-    // picture the selection must give.
-    virtual void setLightCulling(bool on) = 0;
-    // On (the default), the parts of the level wholly behind a closed box drawn opaque before it
-    // in the frame are left out; off, the depth test alone hides them: the picture must be the
-    // same.
-    virtual void setOcclusionCulling(bool on) = 0;
-    // A frame whose scene (the clear and every draw up to the first sprite) is the last frame's,
-    // draw for draw and state for state, over pictures, buffers and meshes unchanged since, shows
-    // the last frame's picture of it again instead of drawing it anew: a player standing before a
-    // puzzle sees the same scene frame after frame. On unless switched off; scenesReused counts
-    // the frames that did so since the device was made.
-    virtual void setSceneReuse(bool on) = 0;
-    virtual unsigned scenesReused() const = 0;
     virtual void setVertexFormat(unsigned format) = 0;
     virtual iVertexBuffer* createVertexBuffer(int bytes) = 0;
     virtual void setStreamSource(iVertexBuffer* buffer, int stride) = 0;

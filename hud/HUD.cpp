@@ -246,16 +246,34 @@ public:
             background->release();
     }
 
-    int textCount() const override { return texts.count(); }
-    iText* textAt(int slot) const override {
+    int textCount() const { return texts.count(); }
+    iText* textAt(int slot) const {
         return slot >= 0 && slot < texts.count() ? texts[slot] : nullptr;
     }
-    bool isVisible() const override { return visible; }
-    int getFps() const override { return fps; }
+    bool isVisible() const { return visible; }
+    int getFps() const { return fps; }
     void Delete() override { delete this; }
 };
 
 } // namespace
+
+// Declared for the tests in the probe header, which the game does not include.
+int textCount(const iHUD* hud) {
+    const auto* real = dynamic_cast<const HUD*>(hud);
+    return real ? real->textCount() : 0;
+}
+iText* textAt(const iHUD* hud, int slot) {
+    const auto* real = dynamic_cast<const HUD*>(hud);
+    return real ? real->textAt(slot) : nullptr;
+}
+bool hudVisible(const iHUD* hud) {
+    const auto* real = dynamic_cast<const HUD*>(hud);
+    return real && real->isVisible();
+}
+int hudFps(const iHUD* hud) {
+    const auto* real = dynamic_cast<const HUD*>(hud);
+    return real ? real->getFps() : 0;
+}
 
 iHUD* CreateHUD(iContext* context) {
     return new HUD(context);

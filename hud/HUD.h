@@ -30,11 +30,6 @@ public:
     virtual void release() = 0;
     virtual bool remove(iText* text) = 0;
     virtual void Delete() = 0;
-    // Read-only views for the game's checks and the tests.
-    virtual int textCount() const = 0; // slots in use, holes included
-    virtual iText* textAt(int slot) const = 0;
-    virtual bool isVisible() const = 0;
-    virtual int getFps() const = 0;
     virtual ~iHUD() = default;
 };
 

@@ -77,7 +77,7 @@ public:
     float range() const override { return range_; }
     Vector attenuation() const override { return attenuation_; }
     Vector spot() const override { return Vector(); }
-    bool isOn() const override { return on; }
+    bool isOn() const { return on; }
 
     Vector position() const override {
         Vector p = Frame::position();
@@ -169,6 +169,12 @@ public:
 };
 
 } // namespace
+
+// Declared for the tests in the lighting's probe header, which the game does not include.
+bool lightIsOn(const iLight* light) {
+    const auto* real = dynamic_cast<const Light*>(light);
+    return real && real->isOn();
+}
 
 iLight* CreatePointLight(const Colour& diffuse, const Colour& colour2, const Colour& colour3,
                          iContext* context, float range, bool on, float a0, float a1, float a2) {

@@ -30,8 +30,6 @@ public:
     virtual void showState(bool on) = 0;
     virtual void suspend() = 0;
     virtual void Delete() = 0;
-    // Whether the light is lit on the device (read-only view for the game and the tests).
-    virtual bool isOn() const = 0;
 };
 
 constexpr unsigned LIGHT_TOGGLE_INTERVAL = 500; // milliseconds

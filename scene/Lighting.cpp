@@ -37,7 +37,7 @@ public:
     void suspend() override {
         lights.each([](iLight* light) { light->suspend(); });
     }
-    int lightCount() const override { return lights.count(); }
+    int lightCount() const { return lights.count(); }
     iLight* lightAt(int slot) const {
         return slot >= 0 && slot < lights.count() ? lights[slot] : nullptr;
     }
@@ -47,8 +47,13 @@ public:
 } // namespace
 
 // Declared for the tests in the probe header, which the game does not include.
+int lightCount(const iLighting* lighting) {
+    const auto* real = dynamic_cast<const Lighting*>(lighting);
+    return real ? real->lightCount() : 0;
+}
 iLight* lightAt(const iLighting* lighting, int slot) {
-    return static_cast<const Lighting*>(lighting)->lightAt(slot);
+    const auto* real = dynamic_cast<const Lighting*>(lighting);
+    return real ? real->lightAt(slot) : nullptr;
 }
 
 iLighting* CreateLighting(iContext* context) {

@@ -16,7 +16,6 @@ public:
     virtual bool remove(iLight* light) = 0;
     virtual void Delete() = 0;
     // Read-only view of the slot table (count includes holes; a hole reads null).
-    virtual int lightCount() const = 0;
     virtual ~iLighting() = default;
 };
 

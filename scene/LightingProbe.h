@@ -1,7 +1,11 @@
 #pragma once
-// For tests only: the light in a slot of the lighting's table, null for a hole or past the end.
-// The game never reads its lights back by slot; only the real lighting (CreateLighting) answers.
+// For tests only: the lighting's table read back (the count includes holes; a hole or a slot past
+// the end reads null), and whether a light is lit on the device. The game never reads its lights
+// back; only the real lighting (CreateLighting) and lights (Create...Light) answer, any other
+// reads as empty or dark.
 class iLight;
 class iLighting;
 
+int lightCount(const iLighting* lighting);
 iLight* lightAt(const iLighting* lighting, int slot);
+bool lightIsOn(const iLight* light);

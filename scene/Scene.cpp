@@ -74,18 +74,36 @@ public:
         objects.each([](iObject* object) { object->release(); });
         textures.each([](iTexture* texture) { texture->release(); });
     }
-    int objectCount() const override { return objects.count(); }
-    iObject* objectAt(int slot) const override {
+    int objectCount() const { return objects.count(); }
+    iObject* objectAt(int slot) const {
         return slot >= 0 && slot < objects.count() ? objects[slot] : nullptr;
     }
-    int textureCount() const override { return textures.count(); }
-    iTexture* textureAt(int slot) const override {
+    int textureCount() const { return textures.count(); }
+    iTexture* textureAt(int slot) const {
         return slot >= 0 && slot < textures.count() ? textures[slot] : nullptr;
     }
     void Delete() override { delete this; }
 };
 
 } // namespace
+
+// Declared for the tests in the probe header, which the game does not include.
+int objectCount(const iScene* scene) {
+    const auto* real = dynamic_cast<const Scene*>(scene);
+    return real ? real->objectCount() : 0;
+}
+iObject* objectAt(const iScene* scene, int slot) {
+    const auto* real = dynamic_cast<const Scene*>(scene);
+    return real ? real->objectAt(slot) : nullptr;
+}
+int textureCount(const iScene* scene) {
+    const auto* real = dynamic_cast<const Scene*>(scene);
+    return real ? real->textureCount() : 0;
+}
+iTexture* textureAt(const iScene* scene, int slot) {
+    const auto* real = dynamic_cast<const Scene*>(scene);
+    return real ? real->textureAt(slot) : nullptr;
+}
 
 iScene* CreateScene(iContext* context) {
     return new Scene(context);

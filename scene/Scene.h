@@ -19,12 +19,6 @@ public:
     virtual bool removeTexture(iTexture* texture) = 0;
     virtual bool removeObject(iObject* object) = 0;
     virtual void Delete() = 0;
-    // Read-only views of the slot tables (count includes holes; a hole reads null), for the
-    // game's checks and the tests.
-    virtual int objectCount() const = 0;
-    virtual iObject* objectAt(int slot) const = 0;
-    virtual int textureCount() const = 0;
-    virtual iTexture* textureAt(int slot) const = 0;
     virtual ~iScene() = default;
 };
 

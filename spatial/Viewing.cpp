@@ -58,7 +58,7 @@ public:
         positionText->set(::positionText(buffer, camera));
     }
 
-    int cameraCount() const override { return cameras.count(); }
+    int cameraCount() const { return cameras.count(); }
     iCamera* cameraAt(int slot) const {
         return slot >= 0 && slot < cameras.count() ? cameras[slot] : nullptr;
     }
@@ -68,8 +68,13 @@ public:
 } // namespace
 
 // Declared for the tests in the probe header, which the game does not include.
+int cameraCount(const iViewing* viewing) {
+    const auto* real = dynamic_cast<const Viewing*>(viewing);
+    return real ? real->cameraCount() : 0;
+}
 iCamera* cameraAt(const iViewing* viewing, int slot) {
-    return static_cast<const Viewing*>(viewing)->cameraAt(slot);
+    const auto* real = dynamic_cast<const Viewing*>(viewing);
+    return real ? real->cameraAt(slot) : nullptr;
 }
 
 iViewing* CreateViewing(iContext* context) {

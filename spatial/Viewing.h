@@ -15,8 +15,6 @@ public:
     virtual void refreshText() = 0;
     virtual bool remove(iCamera* camera) = 0;
     virtual void Delete() = 0;
-    // Read-only view of the slot table (count includes holes; a hole reads null).
-    virtual int cameraCount() const = 0;
     virtual ~iViewing() = default;
 };
 

@@ -5,6 +5,7 @@
 #include "design/Broadcast.h"
 #include "design/Captions.h"
 #include "design/Level.h"
+#include "scene/LightingProbe.h"
 
 #include <SDL.h>
 
@@ -43,7 +44,7 @@ TEST_F(DesignOnDevicesTest, LightsAndSoundsStartAsBuilt) {
                                probe().getFlashlight()};
     const bool lit[7] = {true, true, true, false, true, false, true};
     for (int i = 0; i < 7; ++i)
-        EXPECT_EQ(lit[i], lights[i]->isOn()) << "light slot " << i;
+        EXPECT_EQ(lit[i], lightIsOn(lights[i])) << "light slot " << i;
 
     EXPECT_EQ(L"+", state(background));
     EXPECT_EQ(L"never played", state(news));
@@ -65,7 +66,7 @@ TEST_F(DesignOnDevicesTest, EscapeStopsTheLevelAndPlaysTheBroadcastOnce) {
     frame(clock += 20);
     EXPECT_TRUE(probe().hasEnded());
     frame(clock += 20);
-    EXPECT_TRUE(probe().getExitLight()->isOn());
+    EXPECT_TRUE(lightIsOn(probe().getExitLight()));
     EXPECT_EQ(L"o", state(left));
     EXPECT_EQ(L"o", state(right));
     EXPECT_EQ(L"+", state(background));
@@ -86,7 +87,7 @@ TEST_F(DesignOnDevicesTest, EscapeStopsTheLevelAndPlaysTheBroadcastOnce) {
     frame(clock += 20);
     EXPECT_EQ(L"never played", state(gameOver));
     EXPECT_EQ(L"o", state(background));
-    EXPECT_TRUE(probe().getExitLight()->isOn());
+    EXPECT_TRUE(lightIsOn(probe().getExitLight()));
 }
 
 TEST_F(DesignOnDevicesTest, GameOverSwitchesOnceAlsoAfterAReconfiguration) {
@@ -98,7 +99,7 @@ TEST_F(DesignOnDevicesTest, GameOverSwitchesOnceAlsoAfterAReconfiguration) {
     frame(clock = 1000 + TIME_LIMIT);
     EXPECT_TRUE(probe().isTimeUp());
     frame(clock += 20);
-    EXPECT_TRUE(probe().getExitLight()->isOn());
+    EXPECT_TRUE(lightIsOn(probe().getExitLight()));
     EXPECT_EQ(L"+", state(gameOver));
     EXPECT_EQ(L"o", state(background));
     EXPECT_EQ(L"o", state(left));
@@ -111,7 +112,7 @@ TEST_F(DesignOnDevicesTest, GameOverSwitchesOnceAlsoAfterAReconfiguration) {
         frame(clock += 600);
         EXPECT_TRUE(probe().isTimeUp());
         EXPECT_TRUE(context->cameraLocked());
-        EXPECT_TRUE(probe().getExitLight()->isOn());
+        EXPECT_TRUE(lightIsOn(probe().getExitLight()));
         EXPECT_EQ(L"+", state(gameOver));
         EXPECT_EQ(L"o", state(background));
         EXPECT_EQ(L"o", state(left));
@@ -124,8 +125,8 @@ TEST_F(DesignOnDevicesTest, AlarmBlinksAndPausesAfterKeys) {
     bool on = false;
     for (unsigned t = 1000; t <= 4000; t += 10) {
         frame(t);
-        if (alarm->isOn() != on) {
-            on = alarm->isOn();
+        if (lightIsOn(alarm) != on) {
+            on = lightIsOn(alarm);
             switches.push_back(t);
         }
     }
@@ -140,25 +141,25 @@ TEST_F(DesignOnDevicesTest, AlarmBlinksAndPausesAfterKeys) {
     hold(EXAMINE, true);
     frame(clock);
     hold(EXAMINE, false);
-    const bool before = alarm->isOn();
+    const bool before = lightIsOn(alarm);
     for (unsigned t = due - 20; t < clock + 100; t += 10) {
         frame(t);
-        EXPECT_EQ(before, alarm->isOn()) << t;
+        EXPECT_EQ(before, lightIsOn(alarm)) << t;
     }
     frame(clock + 100);
-    EXPECT_NE(before, alarm->isOn());
+    EXPECT_NE(before, lightIsOn(alarm));
 }
 
 TEST_F(DesignOnDevicesTest, FlashlightSwitchesWithItsKey) {
     iLight* const flashlight = probe().getFlashlight();
     frame(clock += 20);
-    ASSERT_TRUE(flashlight->isOn());
+    ASSERT_TRUE(lightIsOn(flashlight));
     press(FLASHLIGHT, 600);
-    EXPECT_FALSE(flashlight->isOn());
+    EXPECT_FALSE(lightIsOn(flashlight));
     press(FLASHLIGHT, 100); // the light's own guard
-    EXPECT_FALSE(flashlight->isOn());
+    EXPECT_FALSE(lightIsOn(flashlight));
     press(FLASHLIGHT, 500);
-    EXPECT_TRUE(flashlight->isOn());
+    EXPECT_TRUE(lightIsOn(flashlight));
 }
 
 // An ending that comes within 500 ms of a reactivation finds the sounds and lights refusing their
@@ -178,13 +179,13 @@ TEST_F(DesignOnDevicesTest, AnEscapeJustAfterAReactivationSwitchesOnceTheGuardsL
     ASSERT_TRUE(probe().hasEnded());
     frame(clock += 20);
     EXPECT_EQ(L"+", state(left)) << "not yet: the guard refuses the stop";
-    EXPECT_FALSE(probe().getExitLight()->isOn());
+    EXPECT_FALSE(lightIsOn(probe().getExitLight()));
     while (clock < back + 700)
         frame(clock += 20);
     EXPECT_EQ(L"o", state(left));
     EXPECT_EQ(L"o", state(right));
     EXPECT_EQ(L"+", state(background));
-    EXPECT_TRUE(probe().getExitLight()->isOn());
+    EXPECT_TRUE(lightIsOn(probe().getExitLight()));
     EXPECT_FALSE(probe().isLeftSoundOn());
     EXPECT_TRUE(probe().isExitLightOn());
 }
@@ -204,7 +205,7 @@ TEST_F(DesignOnDevicesTest, AGameOverJustAfterAReactivationSwitchesOnceTheGuards
         frame(clock += 20);
     EXPECT_EQ(L"+", state(gameOver));
     EXPECT_EQ(L"o", state(background));
-    EXPECT_TRUE(probe().getExitLight()->isOn());
+    EXPECT_TRUE(lightIsOn(probe().getExitLight()));
 }
 
 // The captions say what the sounds say, as long as they are heard: they come and go with the

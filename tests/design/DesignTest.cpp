@@ -2,28 +2,31 @@
 // real coordinators and items. No window: nothing draws and no light reaches a device, and nothing
 // is reported.
 #include "DesignRig.h"
+#include "hud/HUDProbe.h"
+#include "scene/LightingProbe.h"
+#include "scene/SceneProbe.h"
 
 namespace {
 
 TEST_F(DesignTest, InitializeFillsTheCoordinatorsInOrder) {
-    ASSERT_EQ(6, scene->objectCount());
+    ASSERT_EQ(6, objectCount(scene));
     iObject* const objects[6] = {probe().getBoard(),       probe().getDisc(0),
                                  probe().getDisc(1),       probe().getDisc(2),
                                  probe().getSolvedPlate(), probe().getRiddlePlate()};
     for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(objects[i], scene->objectAt(i)) << "object slot " << i;
+        EXPECT_EQ(objects[i], objectAt(scene, i)) << "object slot " << i;
         ASSERT_NE(nullptr, objects[i]);
         EXPECT_GE(objects[i]->position().y, 500) << "object slot " << i << " is in sight";
     }
 
     const wchar_t* const files[6] = {L"zombie_1.bmp",         L"zombie_2.bmp", L"zombie_3.bmp",
                                      L"black-background.bmp", L"solved_1.bmp", L"riddle1.bmp"};
-    ASSERT_EQ(6, scene->textureCount());
+    ASSERT_EQ(6, textureCount(scene));
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(std::wstring(L"resources\\textures\\") + files[i], scene->textureAt(i)->file());
-    EXPECT_EQ(scene->textureAt(3), probe().getTexture(BLACK_BACKGROUND));
+        EXPECT_EQ(std::wstring(L"resources\\textures\\") + files[i], textureAt(scene, i)->file());
+    EXPECT_EQ(textureAt(scene, 3), probe().getTexture(BLACK_BACKGROUND));
 
-    ASSERT_EQ(7, lighting->lightCount());
+    ASSERT_EQ(7, lightCount(lighting));
     iLight* const lights[7] = {probe().getZombieRoomLight(),  probe().getRiddleRoomLight(),
                                probe().getPyramidRoomLight(), probe().getExitLight(),
                                probe().getAlarmLight(),       probe().getRedLight(),
@@ -54,16 +57,16 @@ TEST_F(DesignTest, InitializeFillsTheCoordinatorsInOrder) {
     EXPECT_VECTOR_NEAR(Vector(-143, 90, 551), sounds[3]->position(), 1e-4);
     EXPECT_VECTOR_NEAR(Vector(1415, 90, 1286), sounds[4]->position(), 1e-4);
 
-    ASSERT_EQ(4, hud->textCount());
-    EXPECT_EQ(informationText(context), hud->textAt(0)->getText());
-    EXPECT_TRUE(hud->textAt(1)->onScreen()) << "the examine hint";
-    EXPECT_EQ(nullptr, hud->textAt(1)->getText());
-    EXPECT_EQ(probe().getTimeText(), hud->textAt(2));
-    EXPECT_FALSE(hud->textAt(2)->onScreen()) << "the time left is on the panel";
-    EXPECT_STREQ(L"Time left: 8:20", hud->textAt(2)->getText());
-    EXPECT_EQ(probe().getCaptionBox(), hud->textAt(3));
-    EXPECT_TRUE(hud->textAt(3)->onScreen()) << "the captions";
-    EXPECT_EQ(nullptr, hud->textAt(3)->getText());
+    ASSERT_EQ(4, textCount(hud));
+    EXPECT_EQ(informationText(context), textAt(hud, 0)->getText());
+    EXPECT_TRUE(textAt(hud, 1)->onScreen()) << "the examine hint";
+    EXPECT_EQ(nullptr, textAt(hud, 1)->getText());
+    EXPECT_EQ(probe().getTimeText(), textAt(hud, 2));
+    EXPECT_FALSE(textAt(hud, 2)->onScreen()) << "the time left is on the panel";
+    EXPECT_STREQ(L"Time left: 8:20", textAt(hud, 2)->getText());
+    EXPECT_EQ(probe().getCaptionBox(), textAt(hud, 3));
+    EXPECT_TRUE(textAt(hud, 3)->onScreen()) << "the captions";
+    EXPECT_EQ(nullptr, textAt(hud, 3)->getText());
 
     EXPECT_VECTOR_NEAR(Vector(-145, 90, -50), position(), 0);
     EXPECT_FALSE(context->cameraLocked());
@@ -163,7 +166,7 @@ TEST_F(DesignTest, ExaminingTheZombieRoomShufflesAndShowsThePuzzle) {
 
 TEST_F(DesignTest, TheExamineHintShowsWhereExaminingWorksWithNothingUp) {
     const auto hint = [this]() -> std::wstring {
-        const wchar_t* const text = hud->textAt(1)->getText();
+        const wchar_t* const text = textAt(hud, 1)->getText();
         return text ? text : L"(none)";
     };
     frame(clock += 20);
@@ -317,12 +320,12 @@ TEST_F(DesignTest, ShowingPicturesOverAndOverKeepsOneTexturePerPicture) {
     standAt(RIDDLE_SPOT);
     press(EXAMINE);
     press(EXAMINE);
-    const int textures = scene->textureCount();
+    const int textures = textureCount(scene);
     for (int i = 0; i < 100; ++i) {
         press(EXAMINE);
         press(EXAMINE);
     }
-    EXPECT_EQ(textures, scene->textureCount());
+    EXPECT_EQ(textures, textureCount(scene));
     // Every riddle and the end picture: each adds its texture once.
     press(EXAMINE);
     press(ANSWER_2, 20);
@@ -330,7 +333,7 @@ TEST_F(DesignTest, ShowingPicturesOverAndOverKeepsOneTexturePerPicture) {
     press(ANSWER_3, 20);
     for (int i = 0; i < 50; ++i)
         press(EXAMINE);
-    EXPECT_EQ(textures + 3, scene->textureCount());
+    EXPECT_EQ(textures + 3, textureCount(scene));
 
     // Swapping the puzzle pictures back and forth likewise.
     if (context->cameraLocked())
@@ -343,7 +346,7 @@ TEST_F(DesignTest, ShowingPicturesOverAndOverKeepsOneTexturePerPicture) {
         press(EXAMINE);
         press(EXAMINE);
     }
-    EXPECT_EQ(textures + 3 + 4, scene->textureCount());
+    EXPECT_EQ(textures + 3 + 4, textureCount(scene));
     EXPECT_EQ("", errorLog());
 }
 
@@ -775,7 +778,7 @@ TEST_F(DesignTest, ThePanelNamesTheBoundKeys) {
     context->setBinding(ANSWER_3, 79); // +
     EXPECT_EQ(before, probe().getPanelText()->getText());
     design->reset(clock += 20);
-    EXPECT_EQ(probe().getPanelText(), hud->textAt(0));
+    EXPECT_EQ(probe().getPanelText(), textAt(hud, 0));
     const std::vector<std::wstring> lines = panelLines(probe().getPanelText()->getText());
     ASSERT_EQ(18u, lines.size());
     auto spaces = [](size_t n) { return std::wstring(n, L' '); };
@@ -815,7 +818,7 @@ protected:
 };
 
 TEST_F(LampTest, ALampOfTheLevelShinesWhereItStands) {
-    ASSERT_EQ(8, lighting->lightCount());
+    ASSERT_EQ(8, lightCount(lighting));
     iLight* const lamp = lightAt(lighting, 7);
     EXPECT_EQ(POINT_LIGHT, lamp->type());
     EXPECT_FLOAT_EQ(120, lamp->range());

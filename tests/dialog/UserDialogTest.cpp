@@ -5,6 +5,7 @@
 #include "core/Error.h"
 #include "dialog/DialogInput.h"
 #include "dialog/DialogView.h"
+#include "dialog/UserDialogSeam.h"
 
 #include <algorithm>
 #include <string>

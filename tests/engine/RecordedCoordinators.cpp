@@ -52,10 +52,6 @@ public:
     void release() override { note("scene.release"); }
     bool removeTexture(iTexture*) override { return false; }
     bool removeObject(iObject*) override { return false; }
-    int objectCount() const override { return 0; }
-    iObject* objectAt(int) const override { return nullptr; }
-    int textureCount() const override { return 0; }
-    iTexture* textureAt(int) const override { return nullptr; }
     void Delete() override {
         note("scene.Delete");
         delete this;
@@ -71,7 +67,6 @@ public:
     bool add(iCamera*) override { return false; }
     void refreshText() override {}
     bool remove(iCamera*) override { return false; }
-    int cameraCount() const override { return 0; }
     void Delete() override {
         note("viewing.Delete");
         delete this;
@@ -85,7 +80,6 @@ public:
     void suspend() override { note("lighting.suspend"); }
     bool add(iLight*) override { return false; }
     bool remove(iLight*) override { return false; }
-    int lightCount() const override { return 0; }
     void Delete() override {
         note("lighting.Delete");
         delete this;
@@ -108,10 +102,6 @@ public:
     float getY() const override { return 0; }
     float getWidth() const override { return 0; }
     float getHeight() const override { return 0; }
-    int textCount() const override { return 0; }
-    iText* textAt(int) const override { return nullptr; }
-    bool isVisible() const override { return false; }
-    int getFps() const override { return 0; }
     void Delete() override {
         note("hud.Delete");
         delete this;

@@ -6,6 +6,7 @@
 
 #include "core/Error.h"
 #include "graphics/DeviceLight.h"
+#include "graphics/DeviceProbe.h"
 #include "graphics/DeviceTexture.h"
 #include "graphics/Display.h"
 #include "graphics/Font.h"
@@ -23,6 +24,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -1029,6 +1031,9 @@ TEST_F(DisplayTest, LevelDrawsItsMaterialsAndWindingAsWritten) {
     context->setVector(AmbientColour, 1, 1, 1); // the level's ambient is its diffuse colour
     open();
     EXPECT_TRUE(errorlog::lines().empty()) << errorlog::lines()[0];
+    // Not a picture an earlier run left.
+    std::remove("level.png");
+    std::remove("hud.png");
     SaveNextFrame(display, "level.png");
     draw({}, [&] { EXPECT_TRUE(SaveFrame(display, "hud.png")); });
     // Both pictures are the frame as presented, top row first.
@@ -1190,16 +1195,16 @@ TEST_F(DisplayTest, SteadyFramesAllocateNothing) {
     auto round = [&](int frames) {
         for (int i = 0; i < frames; ++i)
             oneFrame();
-        device->setSceneReuse(false);
+        setSceneReuse(device, false);
         oneFrame();
-        device->setSceneReuse(true);
+        setSceneReuse(device, true);
     };
     round(3);
     round(3);
     const long before = allocations.load();
-    const unsigned reusedBefore = device->scenesReused();
+    const unsigned reusedBefore = scenesReused(device);
     round(5);
-    EXPECT_EQ(device->scenesReused(), reusedBefore + 3);
+    EXPECT_EQ(scenesReused(device), reusedBefore + 3);
     EXPECT_EQ(allocations.load() - before, 0);
     font->Delete();
     background->Delete();

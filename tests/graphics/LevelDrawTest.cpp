@@ -7,6 +7,7 @@
 
 #include "BoxVertices.h"
 #include "Views.h"
+#include "graphics/DeviceProbe.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -149,7 +150,7 @@ protected:
     // the device finds reaching each part) or all at once, read back.
     std::vector<unsigned char> frame(Way way) {
         const bool allAtOnce = way == ALL_AT_ONCE;
-        device->setLightCulling(way != EVERY_LIGHT);
+        setLightCulling(device, way != EVERY_LIGHT);
         DeviceMaterial looks[2];
         iSurface* textures[2] = {nullptr, stripes};
         for (unsigned i = 0; i < 2; ++i) {
@@ -308,7 +309,7 @@ TEST_F(LevelDrawTest, PartsWhollyBehindABoardAreLeftOutWithTheSamePicture) {
     }
     white.ambient = white.diffuse = {1, 1, 1, 1};
     auto shot = [&](bool occlusion) {
-        device->setOcclusionCulling(occlusion);
+        setOcclusionCulling(device, occlusion);
         device->setCullMode(CULL_CCW);
         device->clear(0xFF202020u, 1.0f);
         device->beginScene();
@@ -384,9 +385,9 @@ TEST_F(LevelDrawTest, AnUnchangedSceneIsShownAgainAndAnyChangeDrawsItAnew) {
         return endFrame();
     };
     auto drawnAnew = [&]() {
-        device->setSceneReuse(false);
+        setSceneReuse(device, false);
         const std::vector<unsigned char> pixels = shot();
-        device->setSceneReuse(true);
+        setSceneReuse(device, true);
         return pixels;
     };
     auto differing = [](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
@@ -426,18 +427,18 @@ TEST_F(LevelDrawTest, AnUnchangedSceneIsShownAgainAndAnyChangeDrawsItAnew) {
         // Shown twice the same, then the third frame reused.
         shot();
         shot();
-        unsigned reused = device->scenesReused();
+        unsigned reused = scenesReused(device);
         const std::vector<unsigned char> kept = shot();
-        EXPECT_EQ(device->scenesReused(), reused + 1);
+        EXPECT_EQ(scenesReused(device), reused + 1);
         EXPECT_EQ(differing(kept, drawnAnew()), 0);
         // The change comes on the frame after a reused one.
         shot();
         shot();
         c.apply();
-        reused = device->scenesReused();
+        reused = scenesReused(device);
         const std::vector<unsigned char> changed = shot();
         const bool same = std::string(c.name) == "nothing";
-        EXPECT_EQ(device->scenesReused(), reused + (same ? 1 : 0));
+        EXPECT_EQ(scenesReused(device), reused + (same ? 1 : 0));
         const std::vector<unsigned char> reference = drawnAnew();
         EXPECT_EQ(differing(changed, reference), 0);
         if (!same) {

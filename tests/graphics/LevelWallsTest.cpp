@@ -6,6 +6,7 @@
 #include "graphics/Platform.h"
 
 #include "Views.h"
+#include "graphics/DeviceProbe.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -41,7 +42,7 @@ TEST(LevelWalls, PartsBehindTheWallsAreLeftOutWithTheSamePicture) {
         const float k = static_cast<float>(i + 1) / static_cast<float>(count + 1);
         looks[i].ambient = looks[i].diffuse = {k, 1 - k, 0.5f + k / 2, 1};
     }
-    device->setSceneReuse(false);
+    setSceneReuse(device, false);
     device->setAmbient(0xFFFFFFFFu);
     device->setCullMode(CULL_CCW);
     device->setTransform(TRANSFORM_PROJECTION, perspective(0.9f, W, H, 1, 3000));
@@ -52,7 +53,7 @@ TEST(LevelWalls, PartsBehindTheWallsAreLeftOutWithTheSamePicture) {
         std::vector<float> depth;
     };
     auto shot = [&](bool occlusion, GLuint64& primitives) {
-        device->setOcclusionCulling(occlusion);
+        setOcclusionCulling(device, occlusion);
         device->clear(0xFF000000u, 1.0f);
         device->beginScene();
         device->setTransform(TRANSFORM_WORLD, Matrix(1));

@@ -6,6 +6,7 @@
 #include "graphics/Display.h"
 #include "graphics/FrameCapture.h"
 #include "hud/HUD.h"
+#include "hud/HUDProbe.h"
 #include "hud/Text.h"
 
 #include <SDL.h>
@@ -106,8 +107,8 @@ protected:
         if (direct) {
             background->draw(TexturePath(HUD_BACKGROUND).c_str(), hud->getX(), hud->getY(),
                              hud->getWidth(), hud->getHeight(), HUD_BACKGROUND_ALPHA);
-            for (int i = 0; i < hud->textCount(); ++i)
-                if (iText* text = hud->textAt(i))
+            for (int i = 0; i < textCount(hud); ++i)
+                if (iText* text = textAt(hud, i))
                     text->draw();
         } else {
             hud->draw();

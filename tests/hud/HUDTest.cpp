@@ -2,6 +2,7 @@
 // frame-rate counter, the toggle and the text boxes.
 #include "hud/HUD.h"
 #include "core/Context.h"
+#include "hud/HUDProbe.h"
 #include "hud/Text.h"
 #include "tests/scene/ErrorLog.h"
 
@@ -53,8 +54,8 @@ TEST(HUDRectangle, RuleKeepsTheRectangleOnScreen) {
 }
 
 TEST_F(HUDTest, FreshHUDIsVisibleEmptyWithTheDefaultRectangle) {
-    EXPECT_TRUE(hud->isVisible());
-    EXPECT_EQ(hud->textCount(), 0);
+    EXPECT_TRUE(hudVisible(hud));
+    EXPECT_EQ(textCount(hud), 0);
     EXPECT_FLOAT_EQ(hud->getX(), 0.01f);
     EXPECT_FLOAT_EQ(hud->getY(), 0.01f);
     EXPECT_FLOAT_EQ(hud->getWidth(), 0.43f);
@@ -66,69 +67,69 @@ TEST_F(HUDTest, SlotsKeepHolesAndRefuseTheFiftyFirst) {
     iText* texts[MAX_TEXTS];
     for (auto& t : texts)
         t = CreateText(0, 0, 1, 1, 0, L"x");
-    EXPECT_EQ(hud->textCount(), 50);
+    EXPECT_EQ(textCount(hud), 50);
     iText* const refused = CreateText(0, 0, 1, 1, 0, L"refused");
     EXPECT_EQ(errorlog::count("Text::01 Couldn't add the text to the HUD Coordinator"), 1);
-    EXPECT_EQ(hud->textCount(), 50);
+    EXPECT_EQ(textCount(hud), 50);
     for (int i = 0; i < 50; ++i)
-        EXPECT_EQ(hud->textAt(i), texts[i]);
+        EXPECT_EQ(textAt(hud, i), texts[i]);
     refused->Delete(); // not registered: the table is unchanged
-    EXPECT_EQ(hud->textCount(), 50);
+    EXPECT_EQ(textCount(hud), 50);
 
     for (int i = 5; i < 50; ++i)
         texts[i]->Delete();
-    EXPECT_EQ(hud->textCount(), 5);
+    EXPECT_EQ(textCount(hud), 5);
     texts[2]->Delete();
     texts[3]->Delete();
-    EXPECT_EQ(hud->textCount(), 5);
+    EXPECT_EQ(textCount(hud), 5);
     texts[4]->Delete();
-    EXPECT_EQ(hud->textCount(), 2);
+    EXPECT_EQ(textCount(hud), 2);
     iText* const next = CreateText(0, 0, 1, 1, 0, nullptr);
-    EXPECT_EQ(hud->textAt(2), next);
+    EXPECT_EQ(textAt(hud, 2), next);
     next->Delete();
     texts[0]->Delete();
     texts[1]->Delete();
-    EXPECT_EQ(hud->textCount(), 0);
+    EXPECT_EQ(textCount(hud), 0);
     iText* const first = CreateText(0, 0, 1, 1, 0, nullptr);
-    EXPECT_EQ(hud->textAt(0), first);
+    EXPECT_EQ(textAt(hud, 0), first);
     EXPECT_FALSE(hud->remove(nullptr));
     // first is deleted with the HUD.
 }
 
 TEST_F(HUDTest, FrameRateAtTheEndOfTheSecond) {
     hud->initialize(10000);
-    ASSERT_EQ(hud->textCount(), 1);
-    iText* const fps = hud->textAt(0);
+    ASSERT_EQ(textCount(hud), 1);
+    iText* const fps = textAt(hud, 0);
     EXPECT_EQ(fps->getText(), nullptr);
     EXPECT_EQ(fps->getFlags(), TEXT_RIGHT);
     for (int i = 1; i <= 59; ++i)
         hud->update(10000 + i * 10);
     hud->update(11000); // exactly a second: only counted
-    EXPECT_EQ(hud->getFps(), 0);
+    EXPECT_EQ(hudFps(hud), 0);
     EXPECT_EQ(fps->getText(), nullptr);
     hud->reset(10000);
     for (int i = 1; i <= 59; ++i)
         hud->update(10000 + i * 10);
     hud->update(11001);
-    EXPECT_EQ(hud->getFps(), 58); // 59 * 1000 / 1001
+    EXPECT_EQ(hudFps(hud), 58); // 59 * 1000 / 1001
     EXPECT_STREQ(fps->getText(), L" 58 fps");
     // The closing frame is not counted in the next interval.
     hud->update(12002);
-    EXPECT_EQ(hud->getFps(), 0);
+    EXPECT_EQ(hudFps(hud), 0);
     EXPECT_STREQ(fps->getText(), L" 0 fps");
 
     // Restore keeps the rate and restarts the measurement; reset clears it.
     for (int i = 1; i <= 30; ++i)
         hud->update(12002 + i);
     hud->update(13010);
-    EXPECT_EQ(hud->getFps(), 29);
+    EXPECT_EQ(hudFps(hud), 29);
     hud->restore(20000);
-    EXPECT_EQ(hud->getFps(), 29);
+    EXPECT_EQ(hudFps(hud), 29);
     hud->update(20500);
     hud->update(21001);
-    EXPECT_EQ(hud->getFps(), 0); // one frame counted over 1001 ms
+    EXPECT_EQ(hudFps(hud), 0); // one frame counted over 1001 ms
     hud->reset(30000);
-    EXPECT_EQ(hud->getFps(), 0);
+    EXPECT_EQ(hudFps(hud), 0);
 }
 
 // Each press of the toggle key acts once, however long it is held; a press within 500 ms of the
@@ -137,24 +138,24 @@ TEST_F(HUDTest, ToggleKeyActsOncePerPressAtMostEveryHalfSecond) {
     hud->initialize(0);
     holdToggle(true);
     hud->update(10000);
-    EXPECT_FALSE(hud->isVisible());
+    EXPECT_FALSE(hudVisible(hud));
     for (const unsigned t : {10400u, 10500u, 10600u, 11200u}) {
         hud->update(t);
-        EXPECT_FALSE(hud->isVisible()) << "held at " << t;
+        EXPECT_FALSE(hudVisible(hud)) << "held at " << t;
     }
     holdToggle(false);
     hud->update(11300);
     holdToggle(true);
     hud->update(11400);
-    EXPECT_TRUE(hud->isVisible()) << "a new press";
+    EXPECT_TRUE(hudVisible(hud)) << "a new press";
     holdToggle(false);
     hud->update(11500);
     holdToggle(true);
     hud->update(11900); // 500 after the last accepted press is not enough
-    EXPECT_TRUE(hud->isVisible());
+    EXPECT_TRUE(hudVisible(hud));
     holdToggle(false);
     hud->update(20000);
-    EXPECT_TRUE(hud->isVisible());
+    EXPECT_TRUE(hudVisible(hud));
     // Visibility survives the lifecycle calls; the rate is still measured while hidden.
     holdToggle(true);
     hud->update(20100);
@@ -162,11 +163,11 @@ TEST_F(HUDTest, ToggleKeyActsOncePerPressAtMostEveryHalfSecond) {
     hud->suspend();
     hud->restore(20200);
     hud->reset(20300);
-    EXPECT_FALSE(hud->isVisible());
+    EXPECT_FALSE(hudVisible(hud));
     for (int i = 1; i <= 20; ++i)
         hud->update(20300 + i * 50);
     hud->update(21400);
-    EXPECT_EQ(hud->getFps(), 18); // 20 frames over 1100 ms
+    EXPECT_EQ(hudFps(hud), 18); // 20 frames over 1100 ms
 }
 
 TEST_F(HUDTest, TextBoxesFollowTheHUDRectangle) {
@@ -180,7 +181,7 @@ TEST_F(HUDTest, TextBoxesFollowTheHUDRectangle) {
 
     // The frame-rate box of the placement example.
     hud->initialize(0);
-    iText* const fps = hud->textAt(1);
+    iText* const fps = textAt(hud, 1);
     EXPECT_NEAR(fps->getLeft(), 0.0143, 1e-4);
     EXPECT_NEAR(fps->getRight(), 0.397, 1e-4);
     EXPECT_NEAR(fps->getTop(), 0.0143, 1e-4);
@@ -202,7 +203,7 @@ TEST_F(HUDTest, ScreenTextsArePlacedOnTheWholeScreen) {
     EXPECT_TRUE(copy->onScreen());
     EXPECT_FLOAT_EQ(copy->getTop(), 0.9f);
     EXPECT_FALSE(CreateText(0.1f, 0.9f, 0.9f, 1, 0, nullptr)->onScreen());
-    EXPECT_EQ(hud->textCount(), 3);
+    EXPECT_EQ(textCount(hud), 3);
 }
 
 TEST_F(HUDTest, SetCopiesAndClonesTakeTheirOwnSlotAndString) {
@@ -212,8 +213,8 @@ TEST_F(HUDTest, SetCopiesAndClonesTakeTheirOwnSlotAndString) {
     EXPECT_STREQ(text->getText(), L"abc");
 
     iText* const copy = text->clone();
-    EXPECT_EQ(hud->textCount(), 2);
-    EXPECT_EQ(hud->textAt(1), copy);
+    EXPECT_EQ(textCount(hud), 2);
+    EXPECT_EQ(textAt(hud, 1), copy);
     EXPECT_STREQ(copy->getText(), L"abc");
     EXPECT_EQ(copy->getFlags(), TEXT_CENTER | TEXT_BOTTOM);
     EXPECT_FLOAT_EQ(copy->getLeft(), text->getLeft());
@@ -226,7 +227,7 @@ TEST_F(HUDTest, SetCopiesAndClonesTakeTheirOwnSlotAndString) {
     iText* const empty = CreateText(0, 0, 1, 1, 0, nullptr);
     iText* const emptyCopy = empty->clone();
     EXPECT_EQ(emptyCopy->getText(), nullptr);
-    EXPECT_EQ(hud->textCount(), 3);
+    EXPECT_EQ(textCount(hud), 3);
 }
 
 TEST(TextWithoutHUD, ReportsAndStillWorks) {

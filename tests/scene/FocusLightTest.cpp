@@ -13,6 +13,7 @@
 #include "graphics/FrameCapture.h"
 #include "platform/Events.h"
 #include "scene/Light.h"
+#include "scene/LightingProbe.h"
 #include "scene/Shapes.h"
 
 #include <SDL.h>
@@ -87,7 +88,7 @@ TEST(FocusLight, ALightSwitchedOnAfterTwoFocusGainsInARowLights) {
             SaveNextFrame(DisplayAddress(), "lights.png");
             break;
         case 8:
-            rightOn = right->isOn();
+            rightOn = lightIsOn(right);
             postEngineMessage(MESSAGE_QUIT, 0);
             break;
         default:

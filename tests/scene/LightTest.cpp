@@ -46,7 +46,7 @@ TEST_F(LightTest, ToggleIsDebouncedForHalfASecond) {
     EXPECT_TRUE(light->toggle(501));   // acts: will be on after the next update
     EXPECT_FALSE(light->toggle(901));  // 400 ms later: ignored, reports the current state (off)
     EXPECT_FALSE(light->toggle(1001)); // exactly 500 after the last accepted one: ignored
-    EXPECT_FALSE(light->isOn());
+    EXPECT_FALSE(lightIsOn(light));
 
     // After a restore no toggle is accepted for half a second.
     lighting->restore(10000);
@@ -93,7 +93,7 @@ TEST_F(LightTest, ParentCarriesTheLightAndTheCloneKeepsItsWorldPlace) {
     object.translate(50, 0, 0); // the copy is detached: it stays
     expectVector(light->position(), 50, 10, 100);
     expectVector(copy->position(), 0, 10, 100);
-    EXPECT_FALSE(copy->isOn()); // lit only at its first update, like the source
+    EXPECT_FALSE(lightIsOn(copy)); // lit only at its first update, like the source
     EXPECT_FLOAT_EQ(copy->range(), 150);
     // Its own toggle history starts afresh.
     EXPECT_TRUE(copy->toggle(501));
@@ -123,20 +123,20 @@ TEST_F(LightTest, NinthLightIsRefusedAndLeftToItsOwner) {
         l = point();
     iLight* const ninth = point(true);
     EXPECT_EQ(errorlog::count("Light::01 Couldn't add the light to Lighting Coordinator"), 1);
-    EXPECT_EQ(lighting->lightCount(), 8);
+    EXPECT_EQ(lightCount(lighting), 8);
     iLight* const refusedCopy = ninth->clone();
     EXPECT_EQ(errorlog::count("Light::03 Couldn't add the light to the Lighting Coordinator"), 1);
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(lightAt(lighting, i), lights[i]);
 
     lights[3]->Delete();
-    EXPECT_EQ(lighting->lightCount(), 8);
+    EXPECT_EQ(lightCount(lighting), 8);
     EXPECT_EQ(lightAt(lighting, 3), nullptr);
     lights[7]->Delete();
-    EXPECT_EQ(lighting->lightCount(), 7);
+    EXPECT_EQ(lightCount(lighting), 7);
     ninth->Delete(); // not registered: nothing changes
     refusedCopy->Delete();
-    EXPECT_EQ(lighting->lightCount(), 7);
+    EXPECT_EQ(lightCount(lighting), 7);
     lighting->Delete(); // deletes the six still registered
     lighting = nullptr;
     EXPECT_EQ(LightingAddress(), nullptr);

@@ -8,11 +8,14 @@
 #include "graphics/Display.h"
 #include "graphics/FrameCapture.h"
 #include "hud/HUD.h"
+#include "hud/HUDProbe.h"
 #include "hud/Text.h"
 #include "platform/MessageBoxSeam.h"
 #include "scene/Light.h"
 #include "scene/Lighting.h"
+#include "scene/LightingProbe.h"
 #include "scene/Scene.h"
+#include "scene/SceneProbe.h"
 #include "scene/Shapes.h"
 #include "spatial/Camera.h"
 #include "spatial/Viewing.h"
@@ -215,7 +218,7 @@ TEST_F(RenderTest, SceneLightsAndHeadsUpDisplay) {
     for (int i = 1; i <= 59; ++i)
         frame(1000 + 16 * i); // a second's frames so the rate is shown
     const Picture lit = frame(2001, "scene");
-    EXPECT_EQ(hud->getFps(), 59); // 60 frames over 1001 ms
+    EXPECT_EQ(hudFps(hud), 59); // 60 frames over 1001 ms
 
     // Red box, lit, away from the highlights and from the translucent box.
     const int rx = screenX(-34, 200), ry = screenY(-38, 200);
@@ -255,7 +258,7 @@ TEST_F(RenderTest, SceneLightsAndHeadsUpDisplay) {
     // The flashlight off: the red box darkens. Then the lamp off: the cylinder darkens.
     EXPECT_FALSE(flashlight->toggle(2600)); // the state it will have: off
     const Picture noFlash = frame(2602, "no-flashlight");
-    EXPECT_FALSE(flashlight->isOn());
+    EXPECT_FALSE(lightIsOn(flashlight));
     EXPECT_LT(noFlash.at(rx, ry).r + 30, boxPixel.r);
     EXPECT_FALSE(lamp->toggle(3200));
     const Picture dark = frame(3202, "no-lights");
@@ -267,7 +270,7 @@ TEST_F(RenderTest, SceneLightsAndHeadsUpDisplay) {
     context->setState(KeyStates, context->binding(HUD_TOGGLE_ACTION), 1);
     const Picture hidden = frame(4000, "hud-hidden");
     context->setState(KeyStates, context->binding(HUD_TOGGLE_ACTION), 0);
-    EXPECT_FALSE(hud->isVisible());
+    EXPECT_FALSE(hudVisible(hud));
     const Picture bare = frame(4010, "hud-not-drawn", false);
     int differing = 0;
     for (int y = 0; y < 352; ++y)
@@ -283,7 +286,7 @@ TEST_F(RenderTest, SceneLightsAndHeadsUpDisplay) {
     EXPECT_GE(underHud.b, noHud.b + 15);
 
     refused->Delete();
-    EXPECT_EQ(scene->objectCount(), MAX_OBJECTS);
+    EXPECT_EQ(objectCount(scene), MAX_OBJECTS);
     EXPECT_TRUE(unexpectedMessages().empty()) << unexpectedMessages().front();
 }
 
@@ -294,15 +297,15 @@ TEST_F(RenderTest, LightsReachTheDeviceOneFrameLater) {
     light->translate(0, 0, 100);
     iText* const state = CreateText(0, 0, 0.1f, 0.1f, 0, nullptr);
     light->attachText(state);
-    EXPECT_FALSE(light->isOn());
+    EXPECT_FALSE(lightIsOn(light));
     frame(1000);
-    EXPECT_TRUE(light->isOn());
+    EXPECT_TRUE(lightIsOn(light));
     EXPECT_STREQ(state->getText(), L"+");
 
     EXPECT_FALSE(light->toggle(1600));
-    EXPECT_TRUE(light->isOn()); // still lit until the next update
+    EXPECT_TRUE(lightIsOn(light)); // still lit until the next update
     frame(1610);
-    EXPECT_FALSE(light->isOn());
+    EXPECT_FALSE(lightIsOn(light));
     EXPECT_STREQ(state->getText(), L"o");
 
     // Suspension: a lit light comes back at the next update, a dark one stays dark.
@@ -313,8 +316,8 @@ TEST_F(RenderTest, LightsReachTheDeviceOneFrameLater) {
     display->restore();
     lighting->restore(2000);
     frame(2000);
-    EXPECT_TRUE(other->isOn());
-    EXPECT_FALSE(light->isOn());
+    EXPECT_TRUE(lightIsOn(other));
+    EXPECT_FALSE(lightIsOn(light));
     EXPECT_FALSE(light->toggle(2400)); // within half a second of the restore
     EXPECT_TRUE(light->toggle(2501));
 
@@ -325,7 +328,7 @@ TEST_F(RenderTest, LightsReachTheDeviceOneFrameLater) {
     EXPECT_EQ(unexpectedMessages(),
               std::vector<std::string>{"Light::01 Couldn't add the light to Lighting Coordinator"});
     frame(2600);
-    EXPECT_FALSE(ninth->isOn());
+    EXPECT_FALSE(lightIsOn(ninth));
     ninth->Delete();
 }
 
@@ -369,8 +372,8 @@ TEST_F(RenderTest, ClonesAndRebuiltBuffersDrawTheSamePicture) {
     hud->release();
     scene->release();
     EXPECT_EQ(same(frame(1030, "released")), 0);
-    EXPECT_EQ(scene->objectCount(), 4);
-    EXPECT_EQ(scene->objectAt(2), boxCopy);
-    EXPECT_EQ(scene->objectAt(3), discCopy);
+    EXPECT_EQ(objectCount(scene), 4);
+    EXPECT_EQ(objectAt(scene, 2), boxCopy);
+    EXPECT_EQ(objectAt(scene, 3), discCopy);
     EXPECT_TRUE(unexpectedMessages().empty());
 }

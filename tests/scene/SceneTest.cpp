@@ -9,6 +9,7 @@
 #include "scene/Light.h"
 #include "scene/Lighting.h"
 #include "scene/Object.h"
+#include "scene/SceneProbe.h"
 #include "scene/Shapes.h"
 #include "scene/Texture.h"
 #include "spatial/Camera.h"
@@ -134,7 +135,7 @@ TEST_F(SceneTest, FiftyFirstObjectIsRefusedNeverDrawnNorDeletedByTheScene) {
     std::vector<Probe*> probes;
     for (int i = 0; i < MAX_OBJECTS; ++i)
         probes.push_back(new Probe(Colour(), &deletions));
-    EXPECT_EQ(scene->objectCount(), 50);
+    EXPECT_EQ(objectCount(scene), 50);
     Probe* const refused = new Probe(Colour(), &deletions);
     EXPECT_EQ(errorlog::count("Object::01 Couldn't add the object to the Scene Coordinator"), 1);
     scene->draw(true);
@@ -149,9 +150,9 @@ TEST_F(SceneTest, FiftyFirstObjectIsRefusedNeverDrawnNorDeletedByTheScene) {
         EXPECT_EQ(p->released, 1);
     }
     refused->Delete();
-    EXPECT_EQ(scene->objectCount(), 50);
+    EXPECT_EQ(objectCount(scene), 50);
     for (int i = 0; i < 50; ++i)
-        EXPECT_EQ(scene->objectAt(i), probes[i]);
+        EXPECT_EQ(objectAt(scene, i), probes[i]);
     EXPECT_EQ(deletions, 1);
 
     scene->Delete(); // deletes the fifty
@@ -165,33 +166,33 @@ TEST_F(SceneTest, RemovingKeepsHolesUntilTheyTrail) {
     for (auto& x : p)
         x = new Probe(Colour());
     p[2]->Delete();
-    EXPECT_EQ(scene->objectCount(), 5);
-    EXPECT_EQ(scene->objectAt(2), nullptr);
+    EXPECT_EQ(objectCount(scene), 5);
+    EXPECT_EQ(objectAt(scene, 2), nullptr);
     scene->draw(true); // the hole is skipped
     Probe* const next = new Probe(Colour());
-    EXPECT_EQ(scene->objectAt(2), next);
+    EXPECT_EQ(objectAt(scene, 2), next);
     p[4]->Delete();
     p[3]->Delete();
-    EXPECT_EQ(scene->objectCount(), 3);
+    EXPECT_EQ(objectCount(scene), 3);
     EXPECT_FALSE(scene->removeObject(p[4]));
     p[0]->Delete();
     p[1]->Delete();
     next->Delete();
-    EXPECT_EQ(scene->objectCount(), 0);
+    EXPECT_EQ(objectCount(scene), 0);
 }
 
 TEST_F(SceneTest, TexturesFollowTheSameRuleAndGoWithTheScene) {
     iTexture* textures[MAX_TEXTURES];
     for (auto& t : textures)
         t = CreateTexture(L"riddle1.bmp");
-    EXPECT_EQ(scene->textureCount(), 50);
+    EXPECT_EQ(textureCount(scene), 50);
     iTexture* const refused = CreateTexture(L"riddle2.bmp");
     EXPECT_EQ(errorlog::count("Texture 01: Couldn't add the texture to the Scene Coordinator"), 1);
     textures[10]->Delete();
-    EXPECT_EQ(scene->textureCount(), 50);
-    EXPECT_EQ(scene->textureAt(10), nullptr);
+    EXPECT_EQ(textureCount(scene), 50);
+    EXPECT_EQ(textureAt(scene, 10), nullptr);
     iTexture* const filler = refused->clone();
-    EXPECT_EQ(scene->textureAt(10), filler);
+    EXPECT_EQ(textureAt(scene, 10), filler);
     refused->Delete();
     scene->suspend();
     scene->release();
@@ -255,7 +256,7 @@ TEST_F(SceneTest, CloneSharesTheTextureOnlyAndRegistersAnew) {
 
     iObject* const copy = Clone(box);
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(scene->objectAt(1), copy);
+    EXPECT_EQ(objectAt(scene, 1), copy);
     const Object* const o = dynamic_cast<const Object*>(copy);
     EXPECT_EQ(o->getTexture(), texture);
     EXPECT_EQ(o->getTextureFlags(), 8u);
@@ -263,7 +264,7 @@ TEST_F(SceneTest, CloneSharesTheTextureOnlyAndRegistersAnew) {
     EXPECT_FLOAT_EQ(copy->colour().a, 0.5f);
     EXPECT_FLOAT_EQ(copy->position().x, 6);
     box->Delete();
-    EXPECT_EQ(scene->objectAt(0), nullptr);
+    EXPECT_EQ(objectAt(scene, 0), nullptr);
     EXPECT_EQ(Clone(static_cast<const iObject*>(nullptr)), nullptr);
 
     // The light and the camera outlive the box in their coordinators; detach them first.

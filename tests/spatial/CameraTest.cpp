@@ -4,6 +4,7 @@
 #include "core/Context.h"
 #include "core/Frame.h"
 #include "hud/HUD.h"
+#include "hud/HUDProbe.h"
 #include "hud/Text.h"
 #include "spatial/Viewing.h"
 #include "spatial/ViewingProbe.h"
@@ -255,9 +256,9 @@ TEST_F(CameraTest, TheViewingPassesTheTimeSinceItsLastUpdate) {
 TEST_F(CameraTest, ParentShiftsThePublishedPositionButNotTheText) {
     iHUD* const hud = CreateHUD(context);
     viewing->initialize(0);
-    ASSERT_EQ(hud->textCount(), 2);
-    iText* const label = hud->textAt(0);
-    iText* const value = hud->textAt(1);
+    ASSERT_EQ(textCount(hud), 2);
+    iText* const label = textAt(hud, 0);
+    iText* const value = textAt(hud, 1);
     EXPECT_STREQ(label->getText(), L" Position: ");
     EXPECT_EQ(label->getFlags(), TEXT_CENTER);
     EXPECT_EQ(value->getText(), nullptr);
@@ -282,17 +283,17 @@ TEST_F(CameraTest, NinthCameraIsRefusedAndAnEmptyFirstSlotUpdatesNothing) {
     iCamera* more[7];
     for (auto& c : more)
         c = CreateCamera(context);
-    EXPECT_EQ(viewing->cameraCount(), 8);
+    EXPECT_EQ(cameraCount(viewing), 8);
     iCamera* const ninth = CreateCamera(context);
     EXPECT_EQ(errorlog::count("Camera::01 Couldn't add the camera to the Viewing Coordinator"), 1);
-    EXPECT_EQ(viewing->cameraCount(), 8);
+    EXPECT_EQ(cameraCount(viewing), 8);
     for (int i = 0; i < 8; ++i)
         EXPECT_NE(cameraAt(viewing, i), ninth);
 
     // Slot 0 emptied: the other cameras stay where they are and nothing is updated.
     camera->Delete();
     camera = nullptr;
-    EXPECT_EQ(viewing->cameraCount(), 8);
+    EXPECT_EQ(cameraCount(viewing), 8);
     EXPECT_EQ(cameraAt(viewing, 0), nullptr);
     hold({0});
     viewing->update(0);
@@ -308,9 +309,9 @@ TEST_F(CameraTest, NinthCameraIsRefusedAndAnEmptyFirstSlotUpdatesNothing) {
     // Removing the last ones shrinks the count past the holes; the refused camera is ours.
     for (int i = 6; i >= 1; --i)
         more[i]->Delete();
-    EXPECT_EQ(viewing->cameraCount(), 2);
+    EXPECT_EQ(cameraCount(viewing), 2);
     ninth->Delete();
-    EXPECT_EQ(viewing->cameraCount(), 2);
+    EXPECT_EQ(cameraCount(viewing), 2);
 }
 
 TEST(CameraWithoutViewing, ReportsAndStillWorks) {

@@ -13,6 +13,7 @@
 #include "design/FrameRun.h"
 #include "design/GameDesign.h"
 #include "engine/Window.h"
+#include "graphics/DeviceProbe.h"
 #include "graphics/Display.h"
 #include "graphics/FrameCapture.h"
 #include "graphics/GLCompile.h"
@@ -471,7 +472,7 @@ int main(int argc, char** argv) {
     // The reference frames are drawn anew every frame, as the game draws a scene that changes:
     // the same quad frame after frame would otherwise be shown again from the last picture.
     auto measureFill = [&]() {
-        device->setSceneReuse(false);
+        setSceneReuse(device, false);
         lighting->suspend();
         std::vector<double> block, least;
         block.reserve(static_cast<size_t>(fillBlock));
@@ -493,7 +494,7 @@ int main(int argc, char** argv) {
         minimalBlocks.push_back(std::move(least));
         display->restore();
         lighting->update();
-        device->setSceneReuse(true);
+        setSceneReuse(device, true);
         return fillBlocks.size() - 1;
     };
     // The fill frame's median over the blocks just before and just after a view.
@@ -521,7 +522,7 @@ int main(int argc, char** argv) {
     const unsigned long c0 = cAllocations, x0 = cxxAllocations, mc0 = mainCAllocations,
                         mx0 = mainCxxAllocations;
     tracing = traceFile >= 0;
-    const unsigned walkReusedBefore = device->scenesReused();
+    const unsigned walkReusedBefore = scenesReused(device);
     const double cpu0 = processCpu();
     for (int i = 0; i < frames; ++i) {
         if (shots && i % 100 == 0) {
@@ -534,7 +535,7 @@ int main(int argc, char** argv) {
         game.push_back(ms(Clock::now() - a));
     }
     tracing = false;
-    const unsigned walkReused = device->scenesReused() - walkReusedBefore;
+    const unsigned walkReused = scenesReused(device) - walkReusedBefore;
     const double n = frames > 0 ? frames : 1;
     const double cpuPerFrame = (processCpu() - cpu0) / n;
     const double cPerFrame = static_cast<double>(cAllocations - c0) / n;
@@ -597,13 +598,13 @@ int main(int argc, char** argv) {
             gameFrame(t += 5);
         Measured m;
         const size_t first = measureFill();
-        const unsigned reusedBefore = device->scenesReused();
+        const unsigned reusedBefore = scenesReused(device);
         m.cpu = standStill(name, "", m.times);
-        m.reused = device->scenesReused() - reusedBefore;
+        m.reused = scenesReused(device) - reusedBefore;
         const size_t between = measureFill();
-        device->setSceneReuse(false);
+        setSceneReuse(device, false);
         m.redrawnCpu = standStill(name, "-redrawn", m.redrawn);
-        device->setSceneReuse(true);
+        setSceneReuse(device, true);
         const size_t last = measureFill();
         m.fillCpu = (fillCpu[first] + fillCpu[between] + fillCpu[last]) / 3;
         m.fill = neighbours(first, between);
@@ -679,7 +680,7 @@ int main(int argc, char** argv) {
             lights.push_back(l);
     }
 
-    device->setSceneReuse(false);
+    setSceneReuse(device, false);
     // The bare frame.
     std::vector<double> bare;
     bare.reserve(static_cast<size_t>(reference));

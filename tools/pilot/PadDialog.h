@@ -2,6 +2,7 @@
 // A player who passes the configuration dialog with the pad alone, from a thread of his own beside
 // the dialog's loop: every press is held until the dialog has drawn with it and let go likewise,
 // so that a busy machine makes him slower, never wrong.
+#include "dialog/DialogProbe.h"
 #include "dialog/UserDialogSeam.h"
 #include "tools/pilot/VirtualPad.h"
 
