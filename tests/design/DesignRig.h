@@ -12,6 +12,7 @@
 #include "audio/Sound.h"
 #include "audio/SoundCard.h"
 #include "core/Context.h"
+#include "core/Error.h"
 #include "engine/Window.h"
 #include "graphics/Display.h"
 #include "graphics/FrameCapture.h"
@@ -167,13 +168,12 @@ protected:
             presentedBoxes.clear();
             previous = setMessageBoxPresenter(recordBox);
             configureOpenAL(openALDrivers);
-            for (const char* file :
-                 {"background.wav", "Brisken_zombie_news_slower.wav", "gameover.wav",
-                  "tolmer__rip_tear_FLESH_.wav", "mallowby__Zombieme.wav"})
-                writeTone(file, 0.2);
         }
         context = CreateContext();
         if (devices) {
+            // A short tone in place of each sound the game plays from the store's defaults.
+            for (int sound = 0; sound < SOUND_COUNT; ++sound)
+                writeTone(narrow(context->getString(SoundFiles, sound)).c_str(), 0.2);
             context->set(Windowed, 1);
             window = CreateAppWindow(nullptr, SHOW_NORMAL, context);
         }
