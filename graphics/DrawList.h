@@ -114,7 +114,7 @@ public:
     // The faces the device draws (a CullMode): which walls of the level hide what is behind.
     void setCullMode(int mode) { cullMode = mode; }
     bool cullsOccluded() const { return occlusionCulling; }
-    // True when an occluder hides every point of the world box.
+    // True when an occluder hides every point of the world box that could be on the screen.
     bool hidden(const Bounds& bounds) const;
     void setView(const Matrix& m);
     void setProjection(const Matrix& m);
@@ -163,9 +163,11 @@ private:
         Vector eye;       // the eye in the box's space
         Vector origin;    // the box's world transform: translation and inverse of the rest
         float toBox[3][3];
-        Vector axis;    // from the eye towards the box's centre, unit length
-        float farthest; // the box's farthest extent along the axis from the eye
+        Vector axis;              // from the eye towards the box's centre, unit length
+        float farthest;           // the box's farthest extent along the axis from the eye
+        bool fillsScreen = false; // every ray from the eye through the screen meets it
     };
+    bool fillsScreen(const Occluder& o) const;
     static constexpr int MAX_OCCLUDERS = 4;
     Occluder occluders[MAX_OCCLUDERS];
     int occluderCount = 0;

@@ -411,7 +411,32 @@ bool FrontEnd::addOccluder(const Bounds& box, const Matrix& world) {
     o.low = {box.low.x + size.x * shrink, box.low.y + size.y * shrink, box.low.z + size.z * shrink};
     o.high = {box.high.x - size.x * shrink, box.high.y - size.y * shrink,
               box.high.z - size.z * shrink};
+    o.fillsScreen = fillsScreen(o);
     occluders[occluderCount++] = o;
+    return true;
+}
+
+bool FrontEnd::fillsScreen(const Occluder& o) const {
+    // Only a projection of the usual kind, w the view's own depth, is read back into rays.
+    const float(*p)[4] = projection.m;
+    if (p[0][1] != 0 || p[0][3] != 0 || p[1][0] != 0 || p[1][3] != 0 || p[2][3] != 1 ||
+        p[3][0] != 0 || p[3][1] != 0 || p[3][3] != 0 || p[0][0] == 0 || p[1][1] == 0)
+        return false;
+    float r[3][3];
+    if (!inverse3(view, r))
+        return false;
+    const Vector& e = eye();
+    // The rays through the screen are those between its four corner rays, and the rays that
+    // meet a convex box form a convex cone: the corners decide for the whole screen.
+    for (int corner = 0; corner < 4; ++corner) {
+        const float sx = corner & 1 ? 1.0f : -1.0f, sy = corner & 2 ? 1.0f : -1.0f;
+        const Vector d{(sx - p[2][0]) / p[0][0], (sy - p[2][1]) / p[1][1], 1};
+        const Vector through{e.x + d.x * r[0][0] + d.y * r[1][0] + d.z * r[2][0],
+                             e.y + d.x * r[0][1] + d.y * r[1][1] + d.z * r[2][1],
+                             e.z + d.x * r[0][2] + d.y * r[1][2] + d.z * r[2][2]};
+        if (!rayMeets(o.eye, toSpace(through, o.origin, o.toBox), o.low, o.high))
+            return false;
+    }
     return true;
 }
 
@@ -423,14 +448,16 @@ bool FrontEnd::hidden(const Bounds& b) const {
         const Occluder& o = occluders[i];
         // Every corner beyond the whole box along the axis and on a ray that meets the box: the
         // corners' hull (the part's box) is then too, as the rays that meet a convex box form a
-        // convex cone; along each such ray the box's faces, front or back, come first.
+        // convex cone; along each such ray the box's faces, front or back, come first. A box
+        // that fills the screen meets every ray a pixel is drawn on, so beyond it is enough: a
+        // part reaching past the screen's edges, which no shadow holds whole, is hidden too.
         bool all = true;
         for (int corner = 0; corner < 8 && all; ++corner) {
             const Vector p{corner & 1 ? b.high.x : b.low.x, corner & 2 ? b.high.y : b.low.y,
                            corner & 4 ? b.high.z : b.low.z};
             const float along = dot(Vector{p.x - e.x, p.y - e.y, p.z - e.z}, o.axis);
             all = along > o.farthest * 1.01f + 0.01f &&
-                  rayMeets(o.eye, toSpace(p, o.origin, o.toBox), o.low, o.high);
+                  (o.fillsScreen || rayMeets(o.eye, toSpace(p, o.origin, o.toBox), o.low, o.high));
         }
         if (all)
             return true;

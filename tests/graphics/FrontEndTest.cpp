@@ -255,7 +255,9 @@ TEST(FrontEnd, OnlyAClosedBoxIsTakenForOne) {
 
 TEST(FrontEnd, ALevelPartWhollyBehindABoardIsLeftOut) {
     FrontEnd f = frontEnd(false);
-    const Bounds board = box(-40, -25, -0.5f, 40, 25, 0.5f);
+    // At 40 the board fills a third of the screen's width: its shadow at 200 reaches 100 to each
+    // side, the screen 155.
+    const Bounds board = box(-20, -12.5f, -0.5f, 20, 12.5f, 0.5f);
     auto at = [](float z) { return Matrix(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, z, 1); };
     ASSERT_TRUE(f.addOccluder(board, at(40)));
     const struct {
@@ -264,8 +266,9 @@ TEST(FrontEnd, ALevelPartWhollyBehindABoardIsLeftOut) {
         bool hidden;
     } parts[] = {
         {"far behind, in its shadow", box(-10, -10, 200, 10, 10, 210), true},
-        {"behind, beside its shadow", box(-300, -10, 200, -280, 10, 210), false},
-        {"behind, half in its shadow", box(-250, -10, 200, -150, 10, 210), false},
+        {"behind, beside its shadow", box(-150, -10, 200, -130, 10, 210), false},
+        {"behind, half in its shadow", box(-120, -10, 200, -80, 10, 210), false},
+        {"behind, past its shadow to both sides", box(-1000, -10, 200, 1000, 10, 210), false},
         {"before it", box(-10, -10, 20, 10, 10, 30), false},
         {"through it", box(-10, -10, 39, 10, 10, 60), false},
     };
@@ -276,9 +279,29 @@ TEST(FrontEnd, ALevelPartWhollyBehindABoardIsLeftOut) {
     f.clearOccluders();
     EXPECT_FALSE(f.hidden(parts[0].part)) << "an occluder of an earlier frame";
     const Matrix turned(0, 0, 1, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 40, 1);
-    ASSERT_TRUE(f.addOccluder(box(-0.5f, -25, -40, 0.5f, 25, 40), turned));
+    ASSERT_TRUE(f.addOccluder(box(-0.5f, -12.5f, -20, 0.5f, 12.5f, 20), turned));
     for (const auto& p : parts)
         EXPECT_EQ(p.hidden, f.hidden(p.part)) << p.what << ", turned";
+
+    // A board that fills the screen (a picture brought up close) hides whatever lies wholly
+    // beyond it, though a part reaching past the screen's edges lies in no shadow whole; not
+    // what comes before it or through it.
+    f.clearOccluders();
+    ASSERT_TRUE(f.addOccluder(box(-40, -25, -0.5f, 40, 25, 0.5f), at(40)));
+    for (const auto& p : parts)
+        EXPECT_EQ(p.part.low.z > 100, f.hidden(p.part)) << p.what << ", filling the screen";
+    // Seen turned aside, the same board no longer fills the screen.
+    FrontEnd aside = frontEnd(false);
+    aside.setView(Matrix(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 15, 0, 0, 1));
+    ASSERT_TRUE(aside.addOccluder(box(-40, -25, -0.5f, 40, 25, 0.5f), at(40)));
+    EXPECT_FALSE(aside.hidden(box(-165, -10, 200, -150, 10, 210)))
+        << "beyond it on the screen, beside its shadow, the board off to one side";
+    EXPECT_TRUE(aside.hidden(box(20, -10, 200, 40, 10, 210))) << "in its shadow, off to one side";
+    FrontEnd below = frontEnd(false);
+    below.setView(Matrix(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 10, 0, 1));
+    ASSERT_TRUE(below.addOccluder(box(-40, -25, -0.5f, 40, 25, 0.5f), at(40)));
+    EXPECT_FALSE(below.hidden(box(-10, -102, 200, 10, -90, 210)))
+        << "beyond it on the screen, below its shadow, the board above the eye";
 
     // Boxes that cannot serve.
     f.clearOccluders();
