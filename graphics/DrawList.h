@@ -168,6 +168,9 @@ private:
         bool fillsScreen = false; // every ray from the eye through the screen meets it
     };
     bool fillsScreen(const Occluder& o) const;
+    // True when every point of the world box whose distance along the axis from the eye is at
+    // most the limit lies off the screen (or before the near plane, or past the far one).
+    bool offScreenBefore(const Bounds& b, const Vector& axis, float limit) const;
     static constexpr int MAX_OCCLUDERS = 4;
     Occluder occluders[MAX_OCCLUDERS];
     int occluderCount = 0;

@@ -451,18 +451,65 @@ bool FrontEnd::hidden(const Bounds& b) const {
         // convex cone; along each such ray the box's faces, front or back, come first. A box
         // that fills the screen meets every ray a pixel is drawn on, so beyond it is enough: a
         // part reaching past the screen's edges, which no shadow holds whole, is hidden too.
+        const float beyond = o.farthest * 1.01f + 0.01f;
         bool all = true;
         for (int corner = 0; corner < 8 && all; ++corner) {
             const Vector p{corner & 1 ? b.high.x : b.low.x, corner & 2 ? b.high.y : b.low.y,
                            corner & 4 ? b.high.z : b.low.z};
             const float along = dot(Vector{p.x - e.x, p.y - e.y, p.z - e.z}, o.axis);
-            all = along > o.farthest * 1.01f + 0.01f &&
+            all = along > beyond &&
                   (o.fillsScreen || rayMeets(o.eye, toSpace(p, o.origin, o.toBox), o.low, o.high));
         }
-        if (all)
+        // A part reaching from beyond such a box back past it (the floor and walls around the
+        // player who holds up a picture) is hidden too when its piece before the box lies off
+        // the screen.
+        if (all || (o.fillsScreen && offScreenBefore(b, o.axis, beyond)))
             return true;
     }
     return false;
+}
+
+bool FrontEnd::offScreenBefore(const Bounds& b, const Vector& axis, float limit) const {
+    const Vector& e = eye();
+    Vector corners[8];
+    float along[8];
+    for (int c = 0; c < 8; ++c) {
+        corners[c] = {c & 1 ? b.high.x : b.low.x, c & 2 ? b.high.y : b.low.y,
+                      c & 4 ? b.high.z : b.low.z};
+        along[c] = dot(Vector{corners[c].x - e.x, corners[c].y - e.y, corners[c].z - e.z}, axis);
+    }
+    // The piece is the box cut by the plane: its corners before the plane and the points where
+    // the box's edges cross it. Convex, so it is off the screen when all of those lie outside one
+    // of the planes that bound the screen and its depth.
+    Vector piece[8 + 12];
+    int n = 0;
+    for (int c = 0; c < 8; ++c) {
+        if (along[c] <= limit)
+            piece[n++] = corners[c];
+        for (int bit = 1; bit < 8; bit <<= 1) {
+            const int d = c | bit;
+            if (d == c || (along[c] <= limit) == (along[d] <= limit))
+                continue;
+            const float t = (limit - along[c]) / (along[d] - along[c]);
+            piece[n++] = {corners[c].x + (corners[d].x - corners[c].x) * t,
+                          corners[c].y + (corners[d].y - corners[c].y) * t,
+                          corners[c].z + (corners[d].z - corners[c].z) * t};
+        }
+    }
+    const float(*m)[4] = viewProjection().m;
+    // Clip space of row vectors: inside when x and y lie within -w..w and z within 0..w.
+    unsigned outsideAll = 0x3F;
+    for (int i = 0; i < n && outsideAll; ++i) {
+        const Vector& p = piece[i];
+        float clip[4];
+        for (int j = 0; j < 4; ++j)
+            clip[j] = p.x * m[0][j] + p.y * m[1][j] + p.z * m[2][j] + m[3][j];
+        const float x = clip[0], y = clip[1], z = clip[2], w = clip[3];
+        const unsigned outside = (x < -w ? 1u : 0u) | (x > w ? 2u : 0u) | (y < -w ? 4u : 0u) |
+                                 (y > w ? 8u : 0u) | (z < 0 ? 16u : 0u) | (z > w ? 32u : 0u);
+        outsideAll &= outside;
+    }
+    return n == 0 || outsideAll != 0;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -290,6 +290,12 @@ TEST(FrontEnd, ALevelPartWhollyBehindABoardIsLeftOut) {
     ASSERT_TRUE(f.addOccluder(box(-40, -25, -0.5f, 40, 25, 0.5f), at(40)));
     for (const auto& p : parts)
         EXPECT_EQ(p.part.low.z > 100, f.hidden(p.part)) << p.what << ", filling the screen";
+    // A floor running from before the eye's feet to beyond it: hidden when what lies before it
+    // is below the screen, not when some of that comes into the screen's lowest rows.
+    EXPECT_TRUE(f.hidden(box(-100, -60, 5, 100, -50, 300))) << "a floor below the screen";
+    EXPECT_FALSE(f.hidden(box(-100, -20, 5, 100, -15, 300))) << "a floor coming into sight";
+    EXPECT_TRUE(f.hidden(box(-100, -60, -300, 100, -50, 300))) << "the floor behind the eye too";
+    EXPECT_FALSE(f.hidden(box(20, -10, 5, 30, 10, 300))) << "a wall beside the eye, in sight";
     // Seen turned aside, the same board no longer fills the screen.
     FrontEnd aside = frontEnd(false);
     aside.setView(Matrix(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 15, 0, 0, 1));
