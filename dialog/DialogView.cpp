@@ -30,6 +30,7 @@ constexpr float FOCUS_THICKNESS = 2.5f;
 
 DialogFrameObserver frameObserver = nullptr;
 std::atomic<bool> showing{false};
+std::atomic<bool> focused{false};
 
 void rememberHint(const char* name, std::string& value, bool& had) {
     const char* const current = SDL_GetHint(name);
@@ -78,6 +79,10 @@ DialogFrameObserver setDialogFrameObserver(DialogFrameObserver observer) {
 
 bool dialogShowing() {
     return showing.load(std::memory_order_relaxed);
+}
+
+bool dialogFocused() {
+    return focused.load(std::memory_order_relaxed);
 }
 
 bool DialogView::open() {
@@ -176,6 +181,7 @@ bool DialogView::fail() {
 
 void DialogView::close() {
     showing = false;
+    focused = false;
     if (imguiReady) {
         SDL_GL_MakeCurrent(window, glContext);
         ImGui_ImplOpenGL3_Shutdown();
@@ -424,6 +430,7 @@ void DialogView::draw() {
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     SDL_GL_SwapWindow(window);
+    focused = SDL_GetKeyboardFocus() == window;
     if (frameObserver)
         frameObserver();
 

@@ -15,5 +15,10 @@ DialogFrameObserver setDialogFrameObserver(DialogFrameObserver observer);
 // Whether a dialog window is up: a player outside the process knows by it that Go or Cancel took.
 bool dialogShowing();
 
+// Whether the dialog window had the keyboard focus when it last drew. SDL gives a pad's presses to
+// no window until one of its windows has that focus, and on X it arrives there up to a fifth of a
+// second after the window manager gave it: a press before then is lost.
+bool dialogFocused();
+
 // Whether the dialog procedure fills the resolutions on the display list's next focus event.
 bool dialogFirstFocus();

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -146,10 +147,20 @@ bool kept(const std::string& wanted) {
     return false;
 }
 
+// Waits until the dialog is up with the keyboard focus, which SDL needs before it reads a pad at
+// all. xdotool gives up with an X error when a window it looks at is destroyed under it, as the
+// last test's game window may still be, so it is asked again until it finds the dialog.
 void awaitDialog() {
-    std::system(("timeout 60 xdotool search --sync --onlyvisible --name " + DIALOG +
-                 " windowfocus --sync >/dev/null")
-                    .c_str());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (std::system(("timeout 60 xdotool search --sync --onlyvisible --name " + DIALOG +
+                        " windowfocus --sync >/dev/null 2>&1")
+                           .c_str()) != 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << "the dialog never came up with the focus";
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
 }
 
 // The real game from its dialog to its end, with a virtual pad plugged in before it starts.
