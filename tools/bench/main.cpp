@@ -418,9 +418,10 @@ int main(int argc, char** argv) {
     };
 
     // The game clock runs at the gate's pace (5 ms a frame) whatever the drawing costs, so the
-    // path and the animations are the same on every machine.
-    t = now();
-    gameFrame(t);
+    // path and the animations are the same on every machine. It goes on from the game's start
+    // rather than from the clock: the time the window took to come up (longer full screen, and
+    // never the same) would otherwise be the first frame's, and turn the whole walk by it.
+    gameFrame(t += 5);
     const double firstFrame = sinceProcessStart();
 
     // The fill frame: one quad over the whole screen in clip space, facing the eye, textured with
