@@ -17,6 +17,10 @@ struct Bounds {
     bool valid = false;
     void add(const Vector& p);
     Bounds transformed(const Matrix& m) const;
+    // One of the eight corners, by three bits: high on x, on y, on z.
+    Vector corner(int bits) const {
+        return {bits & 1 ? high.x : low.x, bits & 2 ? high.y : low.y, bits & 4 ? high.z : low.z};
+    }
 };
 
 // The box of 32-byte vertices (position first).

@@ -18,11 +18,8 @@ Bounds Bounds::transformed(const Matrix& m) const {
     Bounds out;
     if (!valid)
         return out;
-    for (int corner = 0; corner < 8; ++corner) {
-        const Vector p{corner & 1 ? high.x : low.x, corner & 2 ? high.y : low.y,
-                       corner & 4 ? high.z : low.z};
-        out.add(p * m);
-    }
+    for (int c = 0; c < 8; ++c)
+        out.add(corner(c) * m);
     return out;
 }
 
@@ -383,9 +380,7 @@ bool FrontEnd::addOccluder(const Bounds& box, const Matrix& world) {
     const Bounds placed = box.transformed(world);
     const float(*m)[4] = viewProjection().m;
     for (int corner = 0; corner < 8; ++corner) {
-        const Vector local{corner & 1 ? box.high.x : box.low.x, corner & 2 ? box.high.y : box.low.y,
-                           corner & 4 ? box.high.z : box.low.z};
-        const Vector p = local * world;
+        const Vector p = box.corner(corner) * world;
         // Depth runs 0..w from the near plane: every corner beyond it, so nothing is clipped.
         const float z = p.x * m[0][2] + p.y * m[1][2] + p.z * m[2][2] + m[3][2];
         const float w = p.x * m[0][3] + p.y * m[1][3] + p.z * m[2][3] + m[3][3];
@@ -401,9 +396,7 @@ bool FrontEnd::addOccluder(const Bounds& box, const Matrix& world) {
     o.axis = {toCentre.x / distance, toCentre.y / distance, toCentre.z / distance};
     o.farthest = -1e30f;
     for (int corner = 0; corner < 8; ++corner) {
-        const Vector local{corner & 1 ? box.high.x : box.low.x, corner & 2 ? box.high.y : box.low.y,
-                           corner & 4 ? box.high.z : box.low.z};
-        const Vector p = local * world;
+        const Vector p = box.corner(corner) * world;
         o.farthest = std::max(o.farthest, dot(Vector{p.x - e.x, p.y - e.y, p.z - e.z}, o.axis));
     }
     // Rays that only graze the box's edges are not trusted to meet its drawn pixels.
@@ -454,8 +447,7 @@ bool FrontEnd::hidden(const Bounds& b) const {
         const float beyond = o.farthest * 1.01f + 0.01f;
         bool all = true;
         for (int corner = 0; corner < 8 && all; ++corner) {
-            const Vector p{corner & 1 ? b.high.x : b.low.x, corner & 2 ? b.high.y : b.low.y,
-                           corner & 4 ? b.high.z : b.low.z};
+            const Vector p = b.corner(corner);
             const float along = dot(Vector{p.x - e.x, p.y - e.y, p.z - e.z}, o.axis);
             all = along > beyond &&
                   (o.fillsScreen || rayMeets(o.eye, toSpace(p, o.origin, o.toBox), o.low, o.high));
@@ -474,8 +466,7 @@ bool FrontEnd::offScreenBefore(const Bounds& b, const Vector& axis, float limit)
     Vector corners[8];
     float along[8];
     for (int c = 0; c < 8; ++c) {
-        corners[c] = {c & 1 ? b.high.x : b.low.x, c & 2 ? b.high.y : b.low.y,
-                      c & 4 ? b.high.z : b.low.z};
+        corners[c] = b.corner(c);
         along[c] = dot(Vector{corners[c].x - e.x, corners[c].y - e.y, corners[c].z - e.z}, axis);
     }
     // The piece is the box cut by the plane: its corners before the plane and the points where

@@ -269,6 +269,7 @@ TEST(FrontEnd, ALevelPartWhollyBehindABoardIsLeftOut) {
         {"behind, beside its shadow", box(-150, -10, 200, -130, 10, 210), false},
         {"behind, half in its shadow", box(-120, -10, 200, -80, 10, 210), false},
         {"behind, past its shadow to both sides", box(-1000, -10, 200, 1000, 10, 210), false},
+        {"behind, rising out of its shadow", box(-10, -10, 200, 10, 300, 210), false},
         {"before it", box(-10, -10, 20, 10, 10, 30), false},
         {"through it", box(-10, -10, 39, 10, 10, 60), false},
     };
@@ -294,6 +295,7 @@ TEST(FrontEnd, ALevelPartWhollyBehindABoardIsLeftOut) {
     // is below the screen, not when some of that comes into the screen's lowest rows.
     EXPECT_TRUE(f.hidden(box(-100, -60, 5, 100, -50, 300))) << "a floor below the screen";
     EXPECT_FALSE(f.hidden(box(-100, -20, 5, 100, -15, 300))) << "a floor coming into sight";
+    EXPECT_FALSE(f.hidden(box(-100, -60, 5, 100, -15, 300))) << "a step rising into sight";
     EXPECT_TRUE(f.hidden(box(-100, -60, -300, 100, -50, 300))) << "the floor behind the eye too";
     EXPECT_FALSE(f.hidden(box(20, -10, 5, 30, 10, 300))) << "a wall beside the eye, in sight";
     // Seen turned aside, the same board no longer fills the screen.
