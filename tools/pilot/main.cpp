@@ -247,9 +247,12 @@ int main(int argc, char** argv) {
         return std::to_string(static_cast<int>(x * 1.75f)) + " " +
                std::to_string(static_cast<int>(y * 1.75f));
     };
+    // xdotool gives up with an X error when a window it looks at is destroyed under it (the
+    // display's probe windows come and go as the game starts), so it is asked again.
     const std::string await =
-        "timeout 120 xdotool search --sync --onlyvisible --name '^Group Members: Varrow$' "
-        "windowfocus --sync >/dev/null";
+        "tries=0; until timeout 120 xdotool search --sync --onlyvisible --name "
+        "'^Group Members: Varrow$' windowfocus --sync >/dev/null 2>&1; do "
+        "tries=$((tries + 1)); [ $tries -lt 100 ] || exit 1; sleep 0.1; done";
     const std::string click = " && sleep 0.5 && xdotool mousemove --window $W ";
     std::string player =
         await + " && sleep 1 && W=$(xdotool search --onlyvisible --name '^Group Members: Varrow$')";
