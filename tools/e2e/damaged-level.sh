@@ -85,10 +85,19 @@ if logged || [ -n "$(boxes)" ]; then
     echo "error.log: $(cat error.log 2>/dev/null)"
     grep -q '^Display::20 .*ostrum_levelv8\.X' error.log || fail "the line is not Display::20 on the level"
     import -window root "$out/box.png"
-    for b in $(boxes); do
-        xdotool windowfocus --sync "$((b))" key --window "$((b))" Return
-    done
-    awaiting "the box to close" test -z "$(boxes)" || fail "the box stayed"
+    # Return until the box is gone: a key that reaches a box before it is ready is lost.
+    box=$(boxes)
+    returnOnBox() {
+        local b left=0
+        for b in $box; do
+            xwininfo -id "$b" >/dev/null 2>&1 || continue
+            left=1
+            xdotool windowfocus --sync "$((b))" key --window "$((b))" Return 2>/dev/null
+        done
+        [ "$left" -eq 0 ]
+    }
+    awaiting "the box to close" returnOnBox || fail "the box stayed"
+    [ -z "$(boxes)" ] || fail "another box came up"
     # The game goes on without its level: its window stays and draws its frames. The box took
     # the focus; a window manager hands it back to the box's owner when the box closes, and there
     # is none on this display, so the test does it (without, the game stays suspended, as it

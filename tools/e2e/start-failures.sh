@@ -49,11 +49,23 @@ pressGo() {
     w=$(xdotool search --onlyvisible --name '^Group Members' | head -1)
     xdotool windowfocus --sync "$w" key --window "$w" Return
 }
-closeBoxes() {
-    local b
-    for b in $(xwininfo -root -tree | sed -n 's/^ *\(0x[0-9a-fA-F]*\) "Error": .*/\1/p'); do
-        xdotool windowfocus --sync "$((b))" key --window "$((b))" Return
+boxIds() { xwininfo -root -tree 2>/dev/null | sed -n 's/^ *\(0x[0-9a-fA-F]*\) "Error": .*/\1/p'; }
+# Return on each of the boxes given until none of them is left: a key that reaches a box before it
+# is ready is lost, so it goes again. A box that comes up afterwards is not touched, and is seen.
+returnOn() {
+    local b left=0
+    for b in "$@"; do
+        xwininfo -id "$b" >/dev/null 2>&1 || continue
+        left=1
+        xdotool windowfocus --sync "$((b))" key --window "$((b))" Return 2>/dev/null
     done
+    [ "$left" -eq 0 ]
+}
+closeBoxes() {
+    local ids
+    ids=$(boxIds)
+    # shellcheck disable=SC2086 # one id a word
+    within "the boxes closed" returnOn $ids
 }
 
 echo "== no sound device"
