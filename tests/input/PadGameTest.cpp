@@ -85,7 +85,8 @@ public:
             step = LOOKING;
             break;
         case LOOKING: // the right stick pushed right turns the view right, towards +x
-            if (h.x < 0.5f)
+            // Strictly past the mark the test holds it to: a turn may land on it exactly.
+            if (h.x <= 0.5f)
                 return;
             sticks(0, 0, 0, 0);
             headingAfter = h;
